@@ -1,0 +1,27 @@
+if(NOT CALMOR_BUILD_TESTS)
+    return()
+endif()
+
+# calmor_add_test_suite(<name> SOURCES <files...> [LABELS <labels...>])
+#
+# One GoogleTest executable, linked to the shared code and the test helpers; CTest
+# learns its cases when the tests run, so building needs no display.
+function(calmor_add_test_suite name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LABELS;LIBRARIES" ${ARGN})
+
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE
+        calmor_test_helpers
+        calmor_shared
+        calmor_warnings
+        GTest::gtest
+        GTest::gmock
+        ${ARG_LIBRARIES})
+
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600)
+endfunction()
+
+add_subdirectory(tests)

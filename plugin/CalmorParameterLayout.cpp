@@ -1,0 +1,52 @@
+#include "plugin/CalmorAudioProcessor.h"
+
+#include "plugin/ValueTexts.h"
+#include "vlib/processor/MakeLogRange.h"
+
+juce::AudioProcessorValueTreeState::ParameterLayout CalmorAudioProcessor::createParameterLayout()
+{
+    using FloatAttributes = juce::AudioParameterFloatAttributes;
+    using BoolAttributes = juce::AudioParameterBoolAttributes;
+
+    const auto decibels = FloatAttributes().withStringFromValueFunction (ValueTexts::decibelsToText)
+                                           .withValueFromStringFunction (ValueTexts::textToDecibels);
+    const auto hertz = FloatAttributes().withStringFromValueFunction (ValueTexts::frequencyToText)
+                                        .withValueFromStringFunction (ValueTexts::textToFrequency);
+    const auto percent = FloatAttributes().withStringFromValueFunction (ValueTexts::percentToText)
+                                          .withValueFromStringFunction (ValueTexts::textToPercent);
+
+    const auto frequencyRange = vlib::makeLogRange (minimumFrequency, maximumFrequency, 1.0f);
+
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
+
+    const auto addFloat = [&parameters] (const juce::String& id, const juce::String& name,
+                                         juce::NormalisableRange<float> range, float defaultValue,
+                                         const FloatAttributes& attributes)
+    {
+        parameters.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
+                                                                           range, defaultValue, attributes));
+    };
+
+    const auto addSwitch = [&parameters] (const juce::String& id, const juce::String& name,
+                                          const BoolAttributes& attributes = {})
+    {
+        parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name,
+                                                                          false, attributes));
+    };
+
+    addFloat ("T", "Threshold", { -140.0f, 0.0f, 0.1f, 1.8f }, -140.0f, decibels);
+
+    for (int n = 1; n <= 6; ++n)
+        addFloat ("R" + juce::String (n), "Range " + juce::String (n),
+                  { -24.0f, 6.0f, 0.1f, 1.0f }, 0.0f, decibels);
+
+    addFloat ("LOWFREQ", "Low Freq", frequencyRange, minimumFrequency, hertz);
+    addFloat ("HIGHFREQ", "High Freq", frequencyRange, maximumFrequency, hertz);
+    addSwitch ("HPENABLE", "HPF Enable");
+    addSwitch ("LPENABLE", "LPF Enable");
+    addSwitch ("HFBIAS", "HF Bias");
+    addFloat ("STLINK", "Stereo Link", { 0.0f, 100.0f, 1.0f, 1.0f }, 0.0f, percent);
+    addSwitch ("BYPASS", "Bypass", BoolAttributes().withStringFromValueFunction (ValueTexts::bypassToText));
+
+    return { parameters.begin(), parameters.end() };
+}

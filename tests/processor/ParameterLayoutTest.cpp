@@ -1,0 +1,9 @@
+#include <gtest/gtest.h>
+
+#include "plugin/CalmorAudioProcessor.h"
+
+TEST (Placeholder, Builds_22648)
+{
+    CalmorAudioProcessor processor;
+    EXPECT_EQ (processor.getParameters().size(), 14);
+}

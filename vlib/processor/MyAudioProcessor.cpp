@@ -1,0 +1,167 @@
+#include "vlib/processor/MyAudioProcessor.h"
+
+#include "vlib/processor/StateReader.h"
+
+namespace vlib
+{
+
+MyAudioProcessor::MyAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                                    const juce::AudioProcessor::BusesProperties& buses)
+    : juce::AudioProcessor (buses),
+      parameters (*this, &undoManager, "Parameters", std::move (layout))
+{
+}
+
+MyAudioProcessor::~MyAudioProcessor() = default;
+
+const juce::String MyAudioProcessor::getName() const
+{
+    return "Calmor Primo";
+}
+
+void MyAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    // A NaN on either side compares unequal but must not count as a change.
+    const auto previousRate = processorSpec.sampleRate.load();
+    if (sampleRate != previousRate && ! std::isnan (sampleRate) && ! std::isnan (previousRate))
+    {
+        processorSpec.sampleRate = sampleRate;
+        processorSpec.sampleRateBroadcaster.sendChangeMessage();
+    }
+
+    const auto busChannels = [this] (bool isInput)
+    {
+        auto* bus = getBus (isInput, 0);
+        return bus != nullptr ? bus->getNumberOfChannels() : 0;
+    };
+
+    const auto updateCount = [this] (RelaxedAtomic<int>& field, int newValue)
+    {
+        if (field.load() != newValue)
+        {
+            field = newValue;
+            processorSpec.numChannelsBroadcaster.sendChangeMessage();
+        }
+    };
+
+    updateCount (processorSpec.totalNumInputChannels, getTotalNumInputChannels());
+    updateCount (processorSpec.totalNumOutputChannels, getTotalNumOutputChannels());
+    updateCount (processorSpec.mainBusNumInputChannels, busChannels (true));
+    updateCount (processorSpec.mainBusNumOutputChannels, busChannels (false));
+
+    prepareAudio (sampleRate, maximumExpectedSamplesPerBlock);
+}
+
+void MyAudioProcessor::releaseResources() {}
+
+template <typename Sample>
+void MyAudioProcessor::processWithBase (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (auto channel = getTotalNumInputChannels(); channel < numOutputs; ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    processAudio (buffer, midi);
+}
+
+template <typename Sample>
+void MyAudioProcessor::processBypassedWithBase (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
+{
+    // The product's own crossfade produces the bypassed output.
+    const auto* bypass = parameters.getRawParameterValue ("BYPASS");
+    if (bypass != nullptr && ! juce::approximatelyEqual (bypass->load(), 0.0f))
+        processBlock (buffer, midi);
+}
+
+void MyAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processWithBase (buffer, midi);
+}
+
+void MyAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processWithBase (buffer, midi);
+}
+
+void MyAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processBypassedWithBase (buffer, midi);
+}
+
+void MyAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processBypassedWithBase (buffer, midi);
+}
+
+void MyAudioProcessor::processAudio (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
+
+double MyAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool MyAudioProcessor::acceptsMidi() const            { return false; }
+bool MyAudioProcessor::producesMidi() const           { return false; }
+bool MyAudioProcessor::isMidiEffect() const           { return false; }
+
+juce::AudioProcessorParameter* MyAudioProcessor::getBypassParameter() const
+{
+    return parameters.getParameter ("BYPASS");
+}
+
+int MyAudioProcessor::getNumPrograms()                              { return 1; }
+int MyAudioProcessor::getCurrentProgram()                           { return 0; }
+void MyAudioProcessor::setCurrentProgram (int)                      {}
+const juce::String MyAudioProcessor::getProgramName (int)           { return "Dummy Factory Preset"; }
+void MyAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::ValueTree MyAudioProcessor::copyStateForSaving()
+{
+    // Hosts ask for the state from any thread; the copy is taken under the parameter
+    // state's own lock, so the live tree is never written from two threads at once.
+    return parameters.copyState();
+}
+
+juce::ValueTree MyAudioProcessor::readState (const void* data, int sizeInBytes)
+{
+    auto state = StateReader::read (data, sizeInBytes);
+
+    // A parameter value that is not a finite number would reach the audio as such;
+    // without it the parameter takes its default.
+    for (auto child : state)
+        if (child.hasType ("PARAM") && child.hasProperty ("value")
+            && ! std::isfinite ((double) child.getProperty ("value")))
+            child.removeProperty ("value", nullptr);
+
+    return state;
+}
+
+void MyAudioProcessor::writeState (const juce::ValueTree& state, juce::MemoryBlock& destData)
+{
+    juce::MemoryOutputStream stream (destData, false);
+    state.writeToStream (stream);
+}
+
+void MyAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    writeState (copyStateForSaving(), destData);
+}
+
+void MyAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto state = readState (data, sizeInBytes); state.isValid())
+        parameters.replaceState (state);
+}
+
+void MyAudioProcessor::listenToParameters (const juce::StringArray& parameterIDs)
+{
+    listenedParameterIDs = parameterIDs;
+
+    // An unknown ID is passed over, and a parameter never holds the same listener twice.
+    for (const auto& id : listenedParameterIDs)
+        parameters.addParameterListener (id, this);
+
+    for (const auto& id : listenedParameterIDs)
+        if (auto* value = parameters.getRawParameterValue (id))
+            parameterChanged (id, value->load());
+}
+
+} // namespace vlib

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "vlib/processor/ProcessorSpec.h"
+
+namespace vlib
+{
+
+/** The base of every processor of the library.
+
+    Answers what is the same for all products (programs, MIDI, tail, state), records the
+    sample rate and channel counts in its ProcessorSpec and hands the audio to the
+    product's prepareAudio and processAudio hooks.
+*/
+class MyAudioProcessor : public juce::AudioProcessor,
+                         public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    MyAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                      const juce::AudioProcessor::BusesProperties& buses);
+    ~MyAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    virtual void prepareAudio (double sampleRate, int maximumExpectedSamplesPerBlock) = 0;
+    virtual void processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
+    virtual void processAudio (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi);
+
+    /** Registers this processor on the given parameters and passes each one's current
+        value through parameterChanged, so the product's members start from them.
+        Call once, at the end of the product's constructor.
+    */
+    void listenToParameters (const juce::StringArray& parameterIDs);
+
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+    ProcessorSpec processorSpec;
+    juce::StringArray listenedParameterIDs;
+
+protected:
+    /** The state tree as the host will see it, copied under the parameter state's lock. */
+    juce::ValueTree copyStateForSaving();
+
+    /** Reads a state stream; an invalid tree when the bytes do not decode. */
+    static juce::ValueTree readState (const void* data, int sizeInBytes);
+
+    static void writeState (const juce::ValueTree& state, juce::MemoryBlock& destData);
+
+private:
+    template <typename Sample>
+    void processWithBase (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
+
+    template <typename Sample>
+    void processBypassedWithBase (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyAudioProcessor)
+};
+
+} // namespace vlib

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace vlib
+{
+
+/** Reads a binary value-tree stream that came from outside the process.
+
+    The framework's reader trusts the counts in the stream: a crafted or damaged state
+    can make it allocate gigabytes, recurse without end or hand back half a tree. This
+    reader first walks the bytes and checks that they form exactly one complete tree
+    within its limits, and only then lets the framework decode them.
+*/
+struct StateReader
+{
+    /** The tree the bytes hold, or an invalid tree when they do not decode. */
+    static juce::ValueTree read (const void* data, int sizeInBytes);
+
+    /** The number of bytes the tree at the start of the data takes up, or 0 when the
+        data does not start with a well-formed tree.
+    */
+    static size_t measureTree (const void* data, size_t sizeInBytes);
+
+    /** Deepest nesting of trees and arrays accepted; a plug-in state uses three levels. */
+    static constexpr int maximumDepth = 32;
+};
+
+} // namespace vlib
