@@ -10,3 +10,6 @@ set_property(CACHE CALMOR_SANITIZE PROPERTY STRINGS "" address thread)
 
 option(CALMOR_BUILD_TESTS "Build the tests" ON)
 option(CALMOR_BUILD_BENCHMARKS "Build the benchmarks" ON)
+
+# The About box's rights line names the year the plug-in was built.
+string(TIMESTAMP CALMOR_BUILD_YEAR "%Y")
