@@ -51,7 +51,7 @@ target_include_directories(CalmorPrimo PUBLIC
     "${PROJECT_SOURCE_DIR}"
     "${PROJECT_BINARY_DIR}/generated")
 
-# Module settings are public: every consumer must see the same configuration as the
+# Module settings are public (modal loops only so tests can run the message loop): every consumer must see the same configuration as the
 # library that compiled the modules.
 target_compile_definitions(CalmorPrimo PUBLIC
     JUCE_WEB_BROWSER=0
@@ -60,6 +60,7 @@ target_compile_definitions(CalmorPrimo PUBLIC
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_PLUGINHOST_VST3=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
 target_link_libraries(CalmorPrimo

@@ -1,9 +1,331 @@
 #include <gtest/gtest.h>
 
 #include "plugin/CalmorAudioProcessor.h"
+#include "vlib/processor/StateReader.h"
 
-TEST (Placeholder, Builds2)
+#include <random>
+
+namespace
+{
+
+void setPlain (CalmorAudioProcessor& processor, const juce::String& id, float plainValue)
+{
+    auto* p = processor.parameters.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+}
+
+juce::MemoryBlock stateOf (CalmorAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+juce::ValueTree treeOf (const juce::MemoryBlock& block)
+{
+    return juce::ValueTree::readFromData (block.getData(), block.getSize());
+}
+
+juce::MemoryBlock streamOf (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream stream (block, false);
+    tree.writeToStream (stream);
+    return block;
+}
+
+std::vector<float> parameterValues (CalmorAudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* p : processor.getParameters())
+        values.push_back (p->getValue());
+    return values;
+}
+
+std::pair<float, float> bandLimits (const CalmorAudioProcessor& processor)
+{
+    return { processor.actualLowFreq.load(), processor.actualHighFreq.load() };
+}
+
+// A pair the filters can always run with.
+void expectSafePair (const CalmorAudioProcessor& processor)
+{
+    const auto [low, high] = bandLimits (processor);
+    EXPECT_TRUE (std::isfinite (low) && std::isfinite (high));
+    EXPECT_GE (low, 25.0f);
+    EXPECT_LE (high, 16000.0f);
+    EXPECT_GE (high, low * 10.0f * (1.0f - 1.0e-6f));
+}
+
+} // namespace
+
+TEST (CalmorProcessor, StartsWithItsBusesAndDefaultBandLimits)
 {
     CalmorAudioProcessor processor;
+
     EXPECT_EQ (processor.getParameters().size(), 14);
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getChannelLayoutOfBus (true, 0), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (processor.getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (bandLimits (processor), std::make_pair (25.0f, 16000.0f));
+    EXPECT_EQ (processor.listenedParameterIDs,
+               juce::StringArray ({ "T", "R1", "R2", "R3", "R4", "R5", "R6", "LOWFREQ", "HIGHFREQ",
+                                    "HPENABLE", "LPENABLE", "STLINK", "HFBIAS", "BYPASS" }));
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.aaxExtensions.getPageFileName(), "CalmorPrimoPageTable.xml");
+    EXPECT_EQ (&processor.getAAXClientExtensions(), &processor.aaxExtensions);
+}
+
+TEST (CalmorProcessor, StateCarriesTheBandLimitsAsDoublesAtTheRoot)
+{
+    CalmorAudioProcessor processor;
+    const auto tree = treeOf (stateOf (processor));
+
+    ASSERT_TRUE (tree.hasType ("Parameters"));
+    EXPECT_TRUE (tree.getProperty ("actualLowFreq").isDouble());
+    EXPECT_TRUE (tree.getProperty ("actualHighFreq").isDouble());
+    EXPECT_EQ ((double) tree.getProperty ("actualLowFreq"), 25.0);
+    EXPECT_EQ ((double) tree.getProperty ("actualHighFreq"), 16000.0);
+    EXPECT_EQ (tree.getChildWithProperty ("id", "HIGHFREQ").getType().toString(), "PARAM");
+
+    // Saving writes into a copy; the live tree is left as it was.
+    EXPECT_FALSE (processor.parameters.state.hasProperty ("actualLowFreq"));
+}
+
+TEST (CalmorProcessor, BandLimitWritersKeepTheFactorTenRule)
+{
+    struct Step { const char* id; float value; float low; float high; };
+    const std::vector<std::vector<Step>> sequences {
+        { { "HIGHFREQ", 8000.0f, 25.0f, 8000.0f }, { "LOWFREQ", 2000.0f, 800.0f, 8000.0f },
+          { "HIGHFREQ", 16000.0f, 800.0f, 16000.0f }, { "LOWFREQ", 1000.0f, 1000.0f, 16000.0f } },
+        { { "LOWFREQ", 1600.0f, 1600.0f, 16000.0f }, { "HIGHFREQ", 100.0f, 1600.0f, 16000.0f } },
+        { { "LOWFREQ", 100.0f, 100.0f, 16000.0f }, { "HIGHFREQ", 500.0f, 100.0f, 1000.0f },
+          { "LOWFREQ", 25.0f, 25.0f, 1000.0f }, { "HIGHFREQ", 250.0f, 25.0f, 250.0f } },
+    };
+
+    for (const auto& sequence : sequences)
+    {
+        CalmorAudioProcessor processor;
+        for (const auto& step : sequence)
+        {
+            setPlain (processor, step.id, step.value);
+            EXPECT_EQ (bandLimits (processor), std::make_pair (step.low, step.high)) << step.id << " " << step.value;
+        }
+    }
+}
+
+TEST (CalmorProcessor, RestoreClampsTheStoredPairAgainstTheCurrentOne)
+{
+    // (800, 8000) into a new processor.
+    {
+        CalmorAudioProcessor source;
+        setPlain (source, "HIGHFREQ", 8000.0f);
+        setPlain (source, "LOWFREQ", 800.0f);
+        const auto state = stateOf (source);
+
+        CalmorAudioProcessor destination;
+        destination.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (bandLimits (destination), std::make_pair (800.0f, 8000.0f));
+        EXPECT_EQ (parameterValues (destination), parameterValues (source));
+    }
+
+    // (800, 16000) into one whose high limit is 1000; the parameters stay as they are,
+    // so the pair is what the restore itself makes of it.
+    {
+        CalmorAudioProcessor destination;
+        setPlain (destination, "HIGHFREQ", 1000.0f);
+        auto tree = treeOf (stateOf (destination));
+        tree.setProperty ("actualLowFreq", 800.0, nullptr);
+        tree.setProperty ("actualHighFreq", 16000.0, nullptr);
+        const auto state = streamOf (tree);
+
+        destination.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (bandLimits (destination), std::make_pair (100.0f, 16000.0f));
+    }
+
+    // Without the two properties the defaults apply, clamped the same way.
+    {
+        CalmorAudioProcessor destination;
+        setPlain (destination, "HIGHFREQ", 1000.0f);
+        auto tree = treeOf (stateOf (destination));
+        tree.removeProperty ("actualLowFreq", nullptr);
+        tree.removeProperty ("actualHighFreq", nullptr);
+        const auto state = streamOf (tree);
+
+        destination.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (bandLimits (destination), std::make_pair (25.0f, 16000.0f));
+    }
+}
+
+TEST (CalmorProcessor, CraftedBandLimitsRestoreToASafePair)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    struct Case { juce::var low; juce::var high; float expectedLow; float expectedHigh; };
+    const Case cases[] {
+        { nan, nan, 25.0f, 16000.0f },
+        { inf, -inf, 25.0f, 16000.0f },
+        { -inf, inf, 25.0f, 16000.0f },
+        { -800.0, 8000.0, 25.0f, 8000.0f },
+        { 0.0, 0.0, 25.0f, 250.0f },
+        { 1.0e30, 1.0e30, 1600.0f, 16000.0f },
+        { 5000.0, 2000.0, 1600.0f, 16000.0f },
+        { "800", juce::var(), 25.0f, 16000.0f },
+        { 800, 8000, 800.0f, 8000.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        CalmorAudioProcessor processor;
+        auto tree = treeOf (stateOf (processor));
+        tree.setProperty ("actualLowFreq", c.low, nullptr);
+        tree.setProperty ("actualHighFreq", c.high, nullptr);
+        const auto state = streamOf (tree);
+
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        SCOPED_TRACE (c.low.toString() + ", " + c.high.toString());
+        expectSafePair (processor);
+        EXPECT_EQ (bandLimits (processor), std::make_pair (c.expectedLow, c.expectedHigh));
+    }
+}
+
+TEST (CalmorProcessor, NonFiniteParameterValuesFallBackToDefaults)
+{
+    CalmorAudioProcessor processor;
+    setPlain (processor, "T", -30.0f);
+    auto tree = treeOf (stateOf (processor));
+    tree.getChildWithProperty ("id", "T").setProperty ("value", std::numeric_limits<double>::quiet_NaN(), nullptr);
+    tree.getChildWithProperty ("id", "R1").setProperty ("value", std::numeric_limits<double>::infinity(), nullptr);
+    const auto state = streamOf (tree);
+
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("T")->load(), -140.0f);
+    EXPECT_NEAR (processor.parameters.getRawParameterValue ("R1")->load(), 0.0f, 1.0e-4f);
+}
+
+namespace
+{
+
+// Compressed ints as the framework writes them.
+void putCount (juce::MemoryOutputStream& out, int value) { out.writeCompressedInt (value); }
+
+juce::MemoryBlock crafted (std::function<void (juce::MemoryOutputStream&)> write)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    write (out);
+    out.flush();
+    return block;
+}
+
+} // namespace
+
+TEST (CalmorProcessor, UndecodableStatesChangeNothing)
+{
+    CalmorAudioProcessor reference;
+    setPlain (reference, "HIGHFREQ", 8000.0f);
+    setPlain (reference, "LOWFREQ", 300.0f);
+    setPlain (reference, "T", -50.0f);
+    const auto valid = stateOf (reference);
+
+    std::vector<std::pair<std::string, juce::MemoryBlock>> inputs {
+        { "one byte", crafted ([] (auto& out) { out.writeByte ('P'); }) },
+        { "type without counts", crafted ([] (auto& out) { out.writeString ("Parameters"); }) },
+        { "empty type", crafted ([] (auto& out) { out.writeString (""); putCount (out, 0); putCount (out, 0); }) },
+        { "absurd property count", crafted ([] (auto& out) { out.writeString ("Parameters"); putCount (out, 0x7fffffff); }) },
+        { "negative property count", crafted ([] (auto& out) { out.writeString ("Parameters"); putCount (out, -5); putCount (out, 0); }) },
+        { "absurd child count", crafted ([] (auto& out) { out.writeString ("Parameters"); putCount (out, 0); putCount (out, 0x7fffffff); }) },
+        { "oversized compressed int", crafted ([] (auto& out) { out.writeString ("Parameters"); out.writeByte (7); out.writeInt64 (1); }) },
+        { "unterminated name", crafted ([] (auto& out) { out.writeString ("Parameters"); putCount (out, 1); out.write ("actualLow", 9); }) },
+        { "absurd binary size", crafted ([] (auto& out) {
+              out.writeString ("Parameters"); putCount (out, 1); out.writeString ("blob");
+              putCount (out, 0x7ffffff0); out.writeByte (8); out.write ("xy", 2); putCount (out, 0); }) },
+        { "absurd array size", crafted ([] (auto& out) {
+              out.writeString ("Parameters"); putCount (out, 1); out.writeString ("list");
+              putCount (out, 6); out.writeByte (7); putCount (out, 0x7fffffff); putCount (out, 0); }) },
+        { "double with short payload", crafted ([] (auto& out) {
+              out.writeString ("Parameters"); putCount (out, 1); out.writeString ("actualLowFreq");
+              putCount (out, 5); out.writeByte (4); out.writeInt (0); putCount (out, 0); }) },
+        { "unknown value marker", crafted ([] (auto& out) {
+              out.writeString ("Parameters"); putCount (out, 1); out.writeString ("x");
+              putCount (out, 2); out.writeByte (42); out.writeByte (0); putCount (out, 0); }) },
+        { "endless nesting", crafted ([] (auto& out) {
+              for (int depth = 0; depth < 100000; ++depth) { out.writeString ("N"); putCount (out, 0); putCount (out, 1); } }) },
+    };
+
+    // Every truncation of a real state.
+    for (size_t length = 1; length < valid.getSize(); length += 1 + length / 64)
+        inputs.push_back ({ "first " + std::to_string (length) + " bytes", juce::MemoryBlock (valid.getData(), length) });
+
+    for (const auto& [what, bytes] : inputs)
+    {
+        CalmorAudioProcessor processor;
+        processor.setStateInformation (valid.getData(), (int) valid.getSize());
+        const auto before = parameterValues (processor);
+        const auto limitsBefore = bandLimits (processor);
+
+        processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+        EXPECT_EQ (parameterValues (processor), before) << what;
+        EXPECT_EQ (bandLimits (processor), limitsBefore) << what;
+        EXPECT_EQ (vlib::StateReader::measureTree (bytes.getData(), bytes.getSize()), 0u) << what;
+    }
+}
+
+TEST (CalmorProcessor, RandomAndMutatedStatesNeverHarmTheProcessor)
+{
+    CalmorAudioProcessor reference;
+    setPlain (reference, "LOWFREQ", 200.0f);
+    const auto valid = stateOf (reference);
+    const auto* validBytes = static_cast<const uint8_t*> (valid.getData());
+
+    std::mt19937 random (20270101);
+    CalmorAudioProcessor processor;
+
+    for (int run = 0; run < 12000; ++run)
+    {
+        std::vector<uint8_t> bytes;
+
+        if (run % 3 == 0)
+        {
+            // Pure noise of any length.
+            bytes.resize (std::uniform_int_distribution<size_t> (0, 600) (random));
+            for (auto& b : bytes)
+                b = (uint8_t) random();
+        }
+        else
+        {
+            // A real state with a few bytes flipped, and perhaps cut short.
+            bytes.assign (validBytes, validBytes + valid.getSize());
+            const auto flips = std::uniform_int_distribution<int> (1, 6) (random);
+            for (int f = 0; f < flips; ++f)
+                bytes[std::uniform_int_distribution<size_t> (0, bytes.size() - 1) (random)] = (uint8_t) random();
+            if (run % 3 == 2)
+                bytes.resize (std::uniform_int_distribution<size_t> (0, bytes.size()) (random));
+        }
+
+        const auto before = parameterValues (processor);
+        const auto limitsBefore = bandLimits (processor);
+        const auto decodes = vlib::StateReader::measureTree (bytes.data(), bytes.size()) != 0;
+
+        processor.setStateInformation (bytes.data(), (int) bytes.size());
+
+        if (! decodes)
+        {
+            ASSERT_EQ (parameterValues (processor), before) << "run " << run;
+            ASSERT_EQ (bandLimits (processor), limitsBefore) << "run " << run;
+        }
+
+        expectSafePair (processor);
+        for (auto* p : processor.getParameters())
+            ASSERT_TRUE (std::isfinite (p->getValue())) << "run " << run;
+
+        // Start the next run from a known state now and then, so mutations keep meaning something.
+        if (run % 50 == 0)
+            processor.setStateInformation (valid.getData(), (int) valid.getSize());
+    }
 }
