@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include "vlib/dsp/FastMath.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace
+{
+
+using vlib::float4;
+using vlib::float8;
+
+struct Forms
+{
+    const char* name;
+    float (*one) (float);
+    float4 (*four) (float4);
+    float8 (*eight) (float8);
+};
+
+const Forms coarseLog2Forms { "coarseLog2", vlib::coarseLog2<float>, vlib::coarseLog2<float4>, vlib::coarseLog2<float8> };
+const Forms fastLog2Forms { "fastLog2", vlib::fastLog2<float>, vlib::fastLog2<float4>, vlib::fastLog2<float8> };
+const Forms coarsePow2Forms { "coarsePow2", vlib::coarsePow2<float>, vlib::coarsePow2<float4>, vlib::coarsePow2<float8> };
+const Forms fastPow2Forms { "fastPow2", vlib::fastPow2<float>, vlib::fastPow2<float4>, vlib::fastPow2<float8> };
+const Forms fastExpForms { "fastExp", vlib::fastExp<float>, vlib::fastExp<float4>, vlib::fastExp<float8> };
+const Forms taylorCosForms { "taylorCos", vlib::taylorCos<float>, vlib::taylorCos<float4>, vlib::taylorCos<float8> };
+const Forms taylorSinForms { "taylorSin", vlib::taylorSin<float>, vlib::taylorSin<float4>, vlib::taylorSin<float8> };
+
+uint32_t bitsOf (float x)
+{
+    uint32_t u;
+    std::memcpy (&u, &x, sizeof (u));
+    return u;
+}
+
+float floatOf (uint32_t u)
+{
+    float x;
+    std::memcpy (&x, &u, sizeof (x));
+    return x;
+}
+
+// Every positive normal float, sampled by bit pattern with a step that is prime to
+// the mantissa's period, so every exponent and many mantissas are visited.
+std::vector<float> positiveNormalFloats()
+{
+    std::vector<float> xs;
+    for (uint32_t u = bitsOf (FLT_MIN); u < bitsOf (FLT_MAX); u += 1009)
+        xs.push_back (floatOf (u));
+    xs.push_back (FLT_MAX);
+    return xs;
+}
+
+std::vector<float> evenlySpaced (float from, float to, int count)
+{
+    std::vector<float> xs;
+    for (int i = 0; i <= count; ++i)
+        xs.push_back (from + (to - from) * (float) i / (float) count);
+    return xs;
+}
+
+// The three forms evaluated over the same arguments, with the vector forms fed
+// different arguments in every lane.
+struct Results
+{
+    std::vector<float> one, four, eight;
+};
+
+Results evaluate (const Forms& f, const std::vector<float>& xs)
+{
+    Results r;
+    for (auto x : xs)
+        r.one.push_back (f.one (x));
+
+    for (size_t i = 0; i < xs.size(); i += 4)
+    {
+        float4 in;
+        for (size_t lane = 0; lane < 4; ++lane)
+            in.set (lane, xs[std::min (i + lane, xs.size() - 1)]);
+        const auto out = f.four (in);
+        for (size_t lane = 0; lane < 4 && i + lane < xs.size(); ++lane)
+            r.four.push_back (out[lane]);
+    }
+
+    for (size_t i = 0; i < xs.size(); i += 8)
+    {
+        alignas (32) float in[8];
+        for (size_t lane = 0; lane < 8; ++lane)
+            in[lane] = xs[std::min (i + lane, xs.size() - 1)];
+        const auto out = f.eight (float8::load (in));
+        for (size_t lane = 0; lane < 8 && i + lane < xs.size(); ++lane)
+            r.eight.push_back (out[lane]);
+    }
+
+    return r;
+}
+
+//==============================================================================
+struct Example
+{
+    const Forms& forms;
+    float argument;
+    double expected;
+    double tolerance;
+    bool relative;
+};
+
+TEST (FastMath, MatchesTheWorkedExamplesInEveryForm)
+{
+    // fastLog2's examples hold for an exact reciprocal; the estimate may move them by up to 7.4e-4.
+    const Example examples[] = {
+        { coarseLog2Forms, 2.0f, 1.04306, 5e-6, false },
+        { coarseLog2Forms, 10.0f, 3.29306, 5e-6, false },
+        { coarseLog2Forms, 640.0f, 9.29306, 5e-6, false },
+        { fastLog2Forms, 2.0f, 1.000069, 7.5e-4, false },
+        { fastLog2Forms, 640.0f, 9.32194, 7.5e-4, false },
+        { fastLog2Forms, 1000.0f, 9.965791, 7.5e-4, false },
+        { fastLog2Forms, 0.0f, -127.0, 1e-3, false },
+        { coarsePow2Forms, 0.0f, 0.97847, 5e-6, true },
+        { coarsePow2Forms, -0.3321928f * -140.0f, 1.0302e14, 1e-4, true },   // 1.03015e14 exactly
+        { fastPow2Forms, 0.0f, 1.0000305, 5e-8, true },
+        { fastPow2Forms, 1.0f, 2.0000610, 5e-8, true },
+        { fastPow2Forms, -1.0f, 0.50001526, 5e-8, true },
+        { fastPow2Forms, 0.5f, 1.4142456, 5e-8, true },
+        { fastExpForms, 0.0f, 1.0, 0.0, true },
+        { fastExpForms, 1.0f, std::exp (1.0), 3e-7, true },
+        { taylorCosForms, 2.0f, -0.41587, 5e-6, false },
+        { taylorCosForms, 3.14159265f, -0.976, 5e-4, false },
+    };
+
+    for (const auto& e : examples)
+    {
+        const auto r = evaluate (e.forms, { e.argument });
+        const auto tolerance = e.relative ? e.tolerance * std::abs (e.expected) : e.tolerance;
+
+        for (auto value : { r.one[0], r.four[0], r.eight[0] })
+            EXPECT_NEAR (value, e.expected, tolerance) << e.forms.name << " (" << e.argument << ")";
+    }
+
+    EXPECT_EQ (vlib::fastPow2 (0.0f), 1.0f + 1.0f / 32768.0f);
+    EXPECT_EQ (vlib::fastExp (0.0f), 1.0f);
+}
+
+//==============================================================================
+struct Sweep
+{
+    const Forms& forms;
+    std::vector<float> arguments;
+    std::function<double (double)> exact;
+    double bound;
+    bool relative;
+};
+
+TEST (FastMath, WorstErrorOverTheValidRangeStaysWithinTheBound)
+{
+    const Sweep sweeps[] = {
+        // At exact powers of two the error is +0.04306, near a mantissa of 1.44 -0.04304.
+        { coarseLog2Forms, positiveNormalFloats(), [] (double x) { return std::log2 (x); }, 0.0431, false },
+        { fastLog2Forms, positiveNormalFloats(), [] (double x) { return std::log2 (x); }, 9e-4, false },
+        // Outside p in [-125.957, 128.043) the written exponent field is 0 or 255.
+        { coarsePow2Forms, evenlySpaced (-125.95f, 128.04f, 400000), [] (double p) { return std::exp2 (p); }, 0.031, true },
+        { fastPow2Forms, evenlySpaced (-126.0f, 127.999f, 400000), [] (double p) { return std::exp2 (p); }, 6e-5, true },
+        // Results below the smallest normal float (x < -87.3365) are denormal and
+        // lose precision (3.6e-7 at -87.68); the audio thread flushes them to 0.
+        { fastExpForms, evenlySpaced (-87.33f, 88.376f, 400000), [] (double x) { return std::exp (x); }, 3.05e-7, true },
+        { taylorCosForms, evenlySpaced (-2.0f, 2.0f, 100000), [] (double w) { return std::cos (w); }, 2.75e-4, false },
+        { taylorCosForms, evenlySpaced (-2.5f, 2.5f, 100000), [] (double w) { return std::cos (w); }, 2.55e-3, false },
+        { taylorSinForms, evenlySpaced (-2.0f, 2.0f, 100000), [] (double w) { return std::sin (w); }, 1.45e-3, false },
+        { taylorSinForms, evenlySpaced (-2.5f, 2.5f, 100000), [] (double w) { return std::sin (w); }, 1.05e-2, false },
+    };
+
+    for (const auto& s : sweeps)
+    {
+        const auto r = evaluate (s.forms, s.arguments);
+
+        for (const auto* results : { &r.one, &r.four, &r.eight })
+        {
+            double worst = 0.0;
+            float worstArgument = 0.0f;
+
+            for (size_t i = 0; i < s.arguments.size(); ++i)
+            {
+                const auto exact = s.exact ((double) s.arguments[i]);
+                auto error = std::abs ((double) (*results)[i] - exact);
+                if (s.relative)
+                    error /= exact;
+
+                if (! (error <= worst))
+                {
+                    worst = error;
+                    worstArgument = s.arguments[i];
+                }
+            }
+
+            EXPECT_LE (worst, s.bound) << s.forms.name << " worst at " << worstArgument;
+        }
+    }
+}
+
+TEST (FastMath, SeriesErrorsAtTwoAndTwoAndAHalfRadians)
+{
+    EXPECT_NEAR (vlib::taylorCos (2.0f) - std::cos (2.0), 2.7e-4, 0.05e-4);
+    EXPECT_NEAR (vlib::taylorCos (2.5f) - std::cos (2.5), 2.5e-3, 0.05e-3);
+    EXPECT_NEAR (std::sin (2.0) - vlib::taylorSin (2.0f), 1.4e-3, 0.05e-3);
+    EXPECT_NEAR (std::sin (2.5) - vlib::taylorSin (2.5f), 1.0e-2, 0.05e-2);
+}
+
+TEST (FastMath, OneFourAndEightLanesAgreeLaneByLane)
+{
+    const std::pair<const Forms*, std::vector<float>> cases[] = {
+        { &coarseLog2Forms, positiveNormalFloats() },
+        { &fastLog2Forms, positiveNormalFloats() },
+        { &coarsePow2Forms, evenlySpaced (-125.95f, 128.04f, 100000) },
+        { &fastPow2Forms, evenlySpaced (-126.0f, 127.999f, 100000) },
+        { &fastExpForms, evenlySpaced (-87.68f, 88.37f, 100000) },
+        { &taylorCosForms, evenlySpaced (-2.5f, 2.5f, 10000) },
+        { &taylorSinForms, evenlySpaced (-2.5f, 2.5f, 10000) },
+    };
+
+    for (const auto& [forms, arguments] : cases)
+    {
+        const auto r = evaluate (*forms, arguments);
+
+        for (size_t i = 0; i < arguments.size(); ++i)
+        {
+            ASSERT_EQ (bitsOf (r.four[i]), bitsOf (r.eight[i])) << forms->name << " (" << arguments[i] << ")";
+
+            // One float divides exactly where the vector forms refine the estimate; that
+            // moves the fixed-point result by at most one step of 2^-15.
+            if (forms == &fastPow2Forms)
+                ASSERT_NEAR (r.one[i], r.four[i], std::abs (r.four[i]) * 3.06e-5) << forms->name << " (" << arguments[i] << ")";
+            else
+                ASSERT_EQ (bitsOf (r.one[i]), bitsOf (r.four[i])) << forms->name << " (" << arguments[i] << ")";
+        }
+    }
+}
+
+TEST (FastMath, ExponentialClampsItsArgument)
+{
+    EXPECT_EQ (vlib::fastExp (-1000.0f), vlib::fastExp (-88.37626f));
+    EXPECT_EQ (vlib::fastExp (1000.0f), vlib::fastExp (88.37626f));
+
+    // 88.37626 x 1.442695 rounds to 127.49999 in single precision, so n = 127 and
+    // even the top of the clamp stays finite.
+    EXPECT_NEAR (vlib::fastExp (88.37626f), std::exp ((double) 88.37626f), 3e-7 * std::exp ((double) 88.37626f));
+}
+
+TEST (FastMath, RefinedEstimatesReachNearlyFullPrecision)
+{
+    for (auto a : { 1.0e-30f, 0.001f, 0.85208872f, 1.0f, 3.0f, 4.8425255f, 12345.678f, 1.0e30f })
+    {
+        EXPECT_NEAR (vlib::reciprocalEstimate (a), 1.0 / a, 1.5 / 4096.0 / a);
+        EXPECT_NEAR (vlib::reciprocalSqrtEstimate (a), 1.0 / std::sqrt ((double) a), 1.5 / 4096.0 / std::sqrt ((double) a));
+
+        EXPECT_NEAR (vlib::reciprocalRefined (a), 1.0 / a, 4e-7 / a);
+        EXPECT_NEAR (vlib::reciprocalSqrtRefined (a), 1.0 / std::sqrt ((double) a), 4e-7 / std::sqrt ((double) a));
+        EXPECT_NEAR (vlib::sqrtRefined (a), std::sqrt ((double) a), 4e-7 * std::sqrt ((double) a));
+
+        const auto four = vlib::sqrtRefined (float4 (a));
+        const auto eight = vlib::reciprocalRefined (float8 (a));
+        for (size_t lane = 0; lane < 4; ++lane)
+            EXPECT_EQ (four[lane], vlib::sqrtRefined (a));
+        for (size_t lane = 0; lane < 8; ++lane)
+            EXPECT_EQ (eight[lane], vlib::reciprocalRefined (a));
+    }
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "vlib/dsp/BufferView.h"
+#include "vlib/dsp/ProcessContext.h"
+#include "vlib/dsp/ProcessSpec.h"
+#include "vlib/dsp/SmoothedParameter.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace vlib
+{
+
+/** Base of the DSP blocks whose parameters glide.
+
+    A subclass lists its SmoothedParameter members in its constructor. Once per
+    audio block processSmoothed() turns changed pending targets into ramps of
+    `smoothingTime`; while any ramp runs it recomputes the coefficients once per
+    sub-block of `subBlockInterval` (each sub-block with the values at its end)
+    instead of once per sample, and when nothing ramps it never recomputes them.
+*/
+template <typename T>
+class SmoothProcessor
+{
+public:
+    SmoothProcessor (double smoothingTimeSeconds, double subBlockIntervalSeconds) noexcept
+        : smoothingTime (smoothingTimeSeconds), subBlockInterval (subBlockIntervalSeconds)
+    {
+    }
+
+    virtual ~SmoothProcessor() = default;
+
+    /** Takes the sample rate and sizes internal state. */
+    virtual void prepare (const ProcessSpec& spec) = 0;
+    /** Coefficients from the parameters' targets, all filter state cleared. */
+    virtual void reset() = 0;
+    /** Processes the view in place with the current coefficients. */
+    virtual void process (const BufferView<T>& view) = 0;
+    /** Coefficients from the parameters' current (ramping) values. */
+    virtual void updateCoefficients() = 0;
+
+    /** Prepares for a sample rate and block size; every parameter jumps to its pending target. */
+    void prepareSmoothed (const ProcessSpec& spec)
+    {
+        subBlockSize = juce::jmax ((size_t) 1, (size_t) (spec.sampleRate * subBlockInterval));
+        prepare (spec);
+
+        for (auto* p : linearParameters)
+            p->value.reset (spec.sampleRate, smoothingTime);
+        for (auto* p : multiplicativeParameters)
+            p->value.reset (spec.sampleRate, smoothingTime);
+
+        resetSmoothed();
+    }
+
+    /** Processes one block in place, taking over pending targets and running ramps. */
+    void processSmoothed (const BasicProcessContext<T>& context)
+    {
+        if (context.isBypassed)
+            return;
+
+        bool ramping = false;
+
+        for (auto* p : linearParameters)
+        {
+            p->value.setTargetValue (p->pending.load());
+            ramping = ramping || p->value.isSmoothing();
+        }
+
+        for (auto* p : multiplicativeParameters)
+        {
+            p->value.setTargetValue (p->pending.load());
+            ramping = ramping || p->value.isSmoothing();
+        }
+
+        const auto& view = context.view;
+
+        if (! ramping)
+        {
+            process (view);
+            return;
+        }
+
+        const auto size = (uint32_t) subBlockSize;
+        const auto remainder = view.numSamples % size;
+        const auto whole = view.numSamples - remainder;
+
+        for (uint32_t offset = 0; offset < whole; offset += size)
+        {
+            advanceParameters();
+            updateCoefficients();
+            process (view.getSubView (offset, size));
+        }
+
+        // The remainder advances a whole sub-block too: every piece is processed
+        // with the values at its end, and a ramp never outlasts its set time.
+        if (remainder != 0)
+        {
+            advanceParameters();
+            updateCoefficients();
+            process (view.getSubView (whole, remainder));
+        }
+    }
+
+    /** `reset`, every parameter jumps to its pending target, `updateCoefficients`. */
+    void resetSmoothed()
+    {
+        reset();
+
+        for (auto* p : linearParameters)
+            p->value.setCurrentAndTargetValue (p->pending.load());
+        for (auto* p : multiplicativeParameters)
+            p->value.setCurrentAndTargetValue (p->pending.load());
+
+        updateCoefficients();
+    }
+
+    size_t getSubBlockSize() const noexcept { return subBlockSize; }
+
+    std::vector<LinearSmoothedParameter*> linearParameters;
+    std::vector<MultiplicativeSmoothedParameter*> multiplicativeParameters;
+    double smoothingTime;
+    double subBlockInterval;
+    size_t subBlockSize = 1;
+
+private:
+    void advanceParameters() noexcept
+    {
+        for (auto* p : linearParameters)
+            p->value.skip ((int) subBlockSize);
+        for (auto* p : multiplicativeParameters)
+            p->value.skip ((int) subBlockSize);
+    }
+};
+
+} // namespace vlib
