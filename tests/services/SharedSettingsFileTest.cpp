@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "tests/services/SettingsTestSupport.h"
+#include "vlib/services/GlobalPropertiesFile.h"
+
+#include <memory>
+#include <vector>
+
+using namespace services_testing;
+
+namespace
+{
+
+std::unique_ptr<juce::ChildProcess> startWriter (const juce::String& key, int rounds)
+{
+    auto writer = std::make_unique<juce::ChildProcess>();
+    const juce::StringArray command { CALMOR_PROPERTIES_WRITER, key, juce::String (rounds) };
+    return writer->start (command, juce::ChildProcess::wantStdErr) ? std::move (writer) : nullptr;
+}
+
+// The child's settings folder is this process's: it inherits the environment.
+class SharedSettingsFileTest : public ::testing::Test
+{
+protected:
+    SettingsFolder settings;
+    const juce::File file = settings.getSettingsFile();
+};
+
+} // namespace
+
+TEST_F (SharedSettingsFileTest, AnotherProcessWaitsForTheLockToLoadAndSave)
+{
+    juce::InterProcessLock lock (vlib::GlobalPropertiesFile::lockName);
+    auto held = std::make_unique<juce::InterProcessLock::ScopedLockType> (lock);
+    ASSERT_TRUE (held->isLocked());
+
+    auto writer = startWriter ("Writer", 1);
+    ASSERT_NE (writer, nullptr);
+
+    // However long it is given, the writer cannot load while the lock is held here.
+    EXPECT_FALSE (writer->waitForProcessToFinish (700));
+    EXPECT_FALSE (file.exists());
+
+    held.reset();
+
+    ASSERT_TRUE (writer->waitForProcessToFinish (30000));
+    EXPECT_EQ (writer->getExitCode(), 0u);
+    EXPECT_EQ (readSettings (file)["Writer"], "1");
+}
+
+TEST_F (SharedSettingsFileTest, ConcurrentProcessesKeepTheFileReadable)
+{
+    constexpr int numWriters = 4;
+    constexpr int rounds = 40;
+
+    std::vector<std::unique_ptr<juce::ChildProcess>> writers;
+    for (int i = 0; i < numWriters; ++i)
+    {
+        writers.push_back (startWriter ("Writer" + juce::String (i), rounds));
+        ASSERT_NE (writers.back(), nullptr);
+    }
+
+    // Meanwhile this process loads the file as the plug-in does, again and again.
+    const auto anyRunning = [&writers]
+    {
+        for (auto& w : writers)
+            if (w->isRunning())
+                return true;
+        return false;
+    };
+
+    int loads = 0;
+    while (anyRunning())
+    {
+        const vlib::GlobalPropertiesFile reader;
+        EXPECT_TRUE (reader.getFile().isValidFile());
+        ++loads;
+    }
+
+    for (auto& w : writers)
+    {
+        ASSERT_TRUE (w->waitForProcessToFinish (30000));
+        EXPECT_EQ (w->getExitCode(), 0u) << w->readAllProcessOutput();
+    }
+
+    // The last save replaces what the others saved before, so not every key need be
+    // there; but what is there is whole: the writers' keys only, each with a round
+    // number, and the last save's own key at its final round.
+    ASSERT_TRUE (isBinaryPropertiesFile (file));
+    const auto values = readSettings (file);
+    ASSERT_FALSE (values.empty());
+
+    bool someWriterFinished = false;
+    for (const auto& [key, value] : values)
+    {
+        SCOPED_TRACE (key + " = " + value);
+        EXPECT_TRUE (key.startsWith ("Writer"));
+        EXPECT_TRUE (value.containsOnly ("0123456789"));
+        EXPECT_GE (value.getIntValue(), 1);
+        EXPECT_LE (value.getIntValue(), rounds);
+        someWriterFinished = someWriterFinished || value.getIntValue() == rounds;
+    }
+
+    EXPECT_TRUE (someWriterFinished);
+    EXPECT_GT (loads, 0);
+}

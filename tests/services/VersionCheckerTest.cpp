@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include "tests/services/LocalHttpServer.h"
+#include "tests/services/SettingsTestSupport.h"
+#include "vlib/services/VersionChecker.h"
+
+using namespace services_testing;
+
+namespace
+{
+
+// A footer's part: counts the change messages, delivered on the message thread.
+struct NoticeCounter : public juce::ChangeListener
+{
+    explicit NoticeCounter (vlib::VersionChecker& c) : checker (c) { checker.addChangeListener (this); }
+    ~NoticeCounter() override { checker.removeChangeListener (this); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        ++count;
+        seen = checker.getStatus();
+    }
+
+    vlib::VersionChecker& checker;
+    int count = 0;
+    vlib::VersionChecker::Status seen;
+};
+
+// Runs the message loop until the predicate holds or the time is up.
+bool dispatchUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}
+
+void dispatchFor (int milliseconds)
+{
+    dispatchUntil ([] { return false; }, milliseconds);
+}
+
+class VersionCheckerTest : public ::testing::Test
+{
+protected:
+    // Runs one request, as the checker's thread does, and waits until it is over and
+    // any notice has been delivered.
+    static void runRequest (vlib::VersionChecker& checker)
+    {
+        ASSERT_TRUE (checker.startThread());
+        ASSERT_TRUE (checker.waitForThreadToExit (30000));
+        dispatchFor (50);
+    }
+
+    juce::String storedLatestVersion() const { return readSettings (file)["LatestCheckedVersion"]; }
+
+    SettingsFolder settings;
+    const juce::File file = settings.getSettingsFile();
+};
+
+juce::MemoryBlock repeated (char c, size_t size)
+{
+    juce::MemoryBlock block (size);
+    block.fillWith ((juce::uint8) c);
+    return block;
+}
+
+} // namespace
+
+TEST_F (VersionCheckerTest, FirstFooterStartsOneRequestHalfASecondLaterAndEveryFooterHearsOfANewerVersion)
+{
+    LocalHttpServer server ("3.0.7");
+    vlib::VersionChecker checker (server.getUrl());
+    ASSERT_TRUE (checker.shouldCheck.load());
+
+    NoticeCounter firstFooter (checker), secondFooter (checker);
+
+    const auto startedAt = juce::Time::getMillisecondCounter();
+    for (int footer = 0; footer < 2; ++footer)
+        if (checker.shouldCheck.exchange (false))
+            checker.delayedStarter.startTimer (500);
+
+    ASSERT_TRUE (dispatchUntil ([&] { return firstFooter.count > 0 && secondFooter.count > 0; }, 30000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - startedAt, 450u);
+
+    dispatchFor (700);
+    EXPECT_EQ (server.getRequestLines(), juce::StringArray ("GET /latestversions/calmorprimo HTTP/1.1"));
+    EXPECT_EQ (firstFooter.count, 1);
+    EXPECT_EQ (secondFooter.count, 1);
+    EXPECT_TRUE (firstFooter.seen.updateAvailable);
+    EXPECT_EQ (firstFooter.seen.latestVersion, "3.0.7");
+    EXPECT_EQ (secondFooter.seen.latestVersion, "3.0.7");
+}
+
+TEST_F (VersionCheckerTest, ReplyIsComparedWithTheBuiltInVersion)
+{
+    struct Case
+    {
+        const char* reply;
+        bool newer;
+    };
+
+    const Case cases[] = {
+        { "3.0.7", true },   { "3.1", true },     { "4", true },   { "3.0.10", true },
+        { "3.0.6.1", true }, { "4294967299.0", true },
+        { "3.0.5", false },  { "2.99.99", false }, { "3.0", false }, { "3.0.6.0", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reply);
+        file.deleteFile();
+        LocalHttpServer server (c.reply);
+
+        {
+            vlib::VersionChecker checker (server.getUrl());
+            NoticeCounter footer (checker);
+            runRequest (checker);
+
+            EXPECT_EQ (server.getNumRequests(), 1);
+            const auto status = checker.getStatus();
+            EXPECT_EQ (status.updateAvailable, c.newer);
+            EXPECT_EQ (status.latestVersion, c.reply);
+            EXPECT_EQ (footer.count, c.newer ? 1 : 0);
+        }
+
+        EXPECT_EQ (storedLatestVersion(), c.newer ? c.reply : "3.0.6");
+    }
+}
+
+TEST_F (VersionCheckerTest, ReplyThatIsNoVersionChangesNothing)
+{
+    const juce::String html ("<!DOCTYPE html>\n<html><body><h1>Not Found</h1></body></html>\n");
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock reply;
+    };
+
+    const auto text = [] (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
+
+    const Case cases[] = {
+        { "the built-in version", text ("3.0.6") },
+        { "empty", {} },
+        { "a line break after it", text ("3.0.7\n") },
+        { "CR LF after it", text ("3.0.7\r\n") },
+        { "a space after it", text ("3.0.7 ") },
+        { "a letter in it", text ("3.0.7b") },
+        { "an HTML page", text (html) },
+        { "a megabyte of digits", repeated ('7', 1 << 20) },
+        { "just too long for a version", repeated ('7', vlib::VersionChecker::maximumReplyBytes + 1) },
+    };
+
+    // A newer version is already known from the settings; nothing here may undo that.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeSettings (file, { { "LatestCheckedVersion", "3.0.9" } });
+        LocalHttpServer server (c.reply);
+
+        {
+            vlib::VersionChecker checker (server.getUrl());
+            runRequest (checker);
+
+            EXPECT_EQ (server.getNumRequests(), 1);
+            const auto status = checker.getStatus();
+            EXPECT_TRUE (status.updateAvailable);
+            EXPECT_EQ (status.latestVersion, "3.0.9");
+        }
+
+        EXPECT_EQ (storedLatestVersion(), "3.0.9");
+    }
+}
+
+TEST_F (VersionCheckerTest, LongestAcceptedReplyIsStillAVersion)
+{
+    auto reply = repeated ('9', vlib::VersionChecker::maximumReplyBytes);
+    LocalHttpServer server (reply);
+
+    vlib::VersionChecker checker (server.getUrl());
+    runRequest (checker);
+
+    EXPECT_TRUE (checker.getStatus().updateAvailable);
+    EXPECT_EQ (checker.getStatus().latestVersion.length(), vlib::VersionChecker::maximumReplyBytes);
+}
+
+TEST_F (VersionCheckerTest, StoredNewerVersionSurvivesAFailedRequest)
+{
+    writeSettings (file, { { "LatestCheckedVersion", "3.1.0" } });
+
+    {
+        vlib::VersionChecker checker (makeRefusingUrl());
+        ASSERT_TRUE (checker.shouldCheck.load());
+
+        NoticeCounter footer (checker);
+        runRequest (checker);
+
+        // The notice is sent again, as after a successful request.
+        EXPECT_EQ (footer.count, 1);
+        EXPECT_TRUE (footer.seen.updateAvailable);
+        EXPECT_EQ (footer.seen.latestVersion, "3.1.0");
+    }
+
+    const auto stored = readSettings (file);
+    EXPECT_EQ (stored.at ("LatestCheckedVersion"), "3.1.0");
+    EXPECT_EQ (stored.count ("LatestVersionCheckYear"), 1u) << "a failed request counts as a check";
+}
+
+TEST_F (VersionCheckerTest, ServerNamingAnOlderVersionWithdrawsTheNotice)
+{
+    writeSettings (file, { { "LatestCheckedVersion", "3.1.0" } });
+    LocalHttpServer server ("3.0.5");
+
+    {
+        vlib::VersionChecker checker (server.getUrl());
+        EXPECT_TRUE (checker.getStatus().updateAvailable);
+
+        runRequest (checker);
+        EXPECT_FALSE (checker.getStatus().updateAvailable);
+        EXPECT_EQ (checker.getStatus().latestVersion, "3.0.5");
+    }
+
+    EXPECT_EQ (storedLatestVersion(), "3.0.6");
+}
+
+TEST_F (VersionCheckerTest, DeletingTheCheckerAbandonsARequestTheServerNeverAnswers)
+{
+    LocalHttpServer server ("3.0.7", LocalHttpServer::Behaviour::neverAnswer);
+    auto checker = std::make_unique<vlib::VersionChecker> (server.getUrl());
+
+    ASSERT_TRUE (checker->startThread());
+    ASSERT_TRUE (server.waitForRequest (30000));
+    juce::Thread::sleep (200);
+
+    // Well inside the request's own time-out: the deletion itself ends the request.
+    const auto startedAt = juce::Time::getMillisecondCounter();
+    checker.reset();
+    const auto took = juce::Time::getMillisecondCounter() - startedAt;
+
+    EXPECT_LT (took, (juce::uint32) vlib::VersionChecker::requestTimeoutMs / 3);
+    dispatchFor (100);
+    EXPECT_EQ (storedLatestVersion(), "3.0.6");
+}
+
+TEST_F (VersionCheckerTest, RequestTheServerNeverAnswersEndsByItself)
+{
+    LocalHttpServer server ("3.0.7", LocalHttpServer::Behaviour::neverAnswer);
+    vlib::VersionChecker checker (server.getUrl());
+
+    ASSERT_TRUE (checker.startThread());
+    ASSERT_TRUE (server.waitForRequest (30000));
+
+    EXPECT_TRUE (checker.waitForThreadToExit (vlib::VersionChecker::requestTimeoutMs * 3));
+    EXPECT_FALSE (checker.getStatus().updateAvailable);
+}
+
+TEST_F (VersionCheckerTest, StatusIsReadWhileTheRequestWritesIt)
+{
+    // A footer built while the thread runs reads the status then: always a whole pair.
+    LocalHttpServer server ("3.0.8");
+    vlib::VersionChecker checker (server.getUrl());
+
+    ASSERT_TRUE (checker.startThread());
+    do
+    {
+        const auto status = checker.getStatus();
+        EXPECT_EQ (status.updateAvailable, status.latestVersion == "3.0.8");
+    }
+    while (checker.isThreadRunning());
+
+    EXPECT_TRUE (checker.getStatus().updateAvailable);
+}

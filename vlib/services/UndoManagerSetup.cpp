@@ -1,0 +1,58 @@
+#include "vlib/services/UndoManagerSetup.h"
+
+namespace vlib
+{
+
+UndoManagerSetup::UndoManagerSetup (juce::UndoManager* undoManagerToUse, juce::Component& targetWindow)
+    : undoManager (undoManagerToUse),
+      target (targetWindow)
+{
+    target.addKeyListener (this);
+
+    // The window opens on a step of its own.
+    timerCallback();
+    startTimer (transactionIntervalMs);
+}
+
+UndoManagerSetup::~UndoManagerSetup()
+{
+    // The window may outlive this object; it must not call it afterwards.
+    target.removeKeyListener (this);
+}
+
+void UndoManagerSetup::timerCallback()
+{
+    if (juce::ModifierKeys::getCurrentModifiers().isAnyMouseButtonDown())
+        return;
+
+    undoManager->beginNewTransaction();
+}
+
+bool UndoManagerSetup::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const auto code = key.getKeyCode();
+    if (code < 0 || code >= 256)
+        return false;
+
+    const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code);
+    const auto modifiers = key.getModifiers().withoutMouseButtons().getRawFlags();
+
+    constexpr auto command = juce::ModifierKeys::commandModifier;
+    constexpr auto commandShift = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
+
+    if (letter == 'Z' && modifiers == command)
+    {
+        undoManager->undo();
+        return true;
+    }
+
+    if ((letter == 'Y' && modifiers == command) || (letter == 'Z' && modifiers == commandShift))
+    {
+        undoManager->redo();
+        return true;
+    }
+
+    return false;
+}
+
+} // namespace vlib
