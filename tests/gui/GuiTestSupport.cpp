@@ -1,3 +1,6 @@
+// The X11 declarations let the desktop tests keep Xlib from ending the process on errors.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "tests/gui/GuiTestSupport.h"
 
 #include <cstdlib>
@@ -145,10 +148,21 @@ juce::MouseEvent DirectGesture::makeEvent (juce::Point<float> at, juce::Modifier
 }
 
 //==============================================================================
+// A plug-in relies on its host to catch X errors. A bare virtual display has no window
+// manager, so some window properties the framework sets name atoms that do not exist there;
+// Xlib's default handler would end the test process over them.
+static int ignoreXError (::Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 DesktopMouse::DesktopMouse (juce::Component& topLevel, juce::Point<int> screenPosition)
     : component (topLevel),
       time (juce::Time::currentTimeMillis())
 {
+    static const auto installed = [] { juce::X11Symbols::getInstance()->xSetErrorHandler (ignoreXError); return true; }();
+    juce::ignoreUnused (installed);
+
     component.setTopLeftPosition (screenPosition);
     component.addToDesktop (0);
     component.setVisible (true);
@@ -167,7 +181,7 @@ juce::Point<float> DesktopMouse::toScreen (juce::Point<float> local) const
     return component.localPointToGlobal (local);
 }
 
-void DesktopMouse::send (juce::Point<float> local, juce::ModifierKeys modifiers)
+void DesktopMouse::send (juce::Point<float> local, juce::ModifierKeys modifiers, int millisecondsLater)
 {
     auto* peer = component.getPeer();
     jassert (peer != nullptr);
@@ -175,7 +189,7 @@ void DesktopMouse::send (juce::Point<float> local, juce::ModifierKeys modifiers)
     // The real pointer goes along, since hover tests ask the platform where it is.
     juce::Desktop::setMousePosition (toScreen (local).roundToInt());
     juce::ModifierKeys::currentModifiers = modifiers;
-    time += 1000;
+    time += millisecondsLater;
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, modifiers,
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
 }
@@ -187,7 +201,8 @@ void DesktopMouse::moveTo (juce::Point<float> local, juce::ModifierKeys keys)
 
 void DesktopMouse::press (juce::Point<float> local, juce::ModifierKeys buttonsAndKeys)
 {
-    moveTo (local, buttonsAndKeys);
+    // Long after any earlier press, so no two presses make a double-click.
+    send (local, buttonsAndKeys.withoutMouseButtons(), 1000);
     send (local, buttonsAndKeys);
 }
 

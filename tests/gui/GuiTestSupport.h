@@ -82,7 +82,8 @@ public:
     juce::Point<float> toScreen (juce::Point<float> local) const;
 
 private:
-    void send (juce::Point<float> local, juce::ModifierKeys modifiers);
+    // Events come 10 ms apart: a press and release that close together is a click, not a drag.
+    void send (juce::Point<float> local, juce::ModifierKeys modifiers, int millisecondsLater = 10);
 
     juce::Component& component;
     juce::int64 time;
