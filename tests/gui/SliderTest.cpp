@@ -147,6 +147,7 @@ protected:
     {
         slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 60, 24);
         slider.setRange (0.0, 1.0);
+        slider.setNumDecimalPlacesToDisplay (2);
         slider.setSize (60, 24);
         slider.setValue (0.0, juce::dontSendNotification);
     }

@@ -45,16 +45,15 @@ public:
     /** Gives the meters the slider's scale; call once the slider's range is final. */
     void updateMeterRanges()
     {
-        const auto& sliderRange = slider.getNormalisableRange();
         const auto vertical = isVertical (slider.getSliderStyle());
 
         for (auto& meter : meters)
         {
-            // The slider's interval is left out, so readings are not rounded to it.
-            juce::NormalisableRange<float> meterRange ((float) sliderRange.start, (float) sliderRange.end, 0.0f,
-                                                       (float) sliderRange.skew, sliderRange.symmetricSkew);
+            // The slider's interval and mapping functions are left out, so readings are not rounded to it.
+            const juce::NormalisableRange<float> meterRange ((float) slider.getMinimum(), (float) slider.getMaximum(), 0.0f,
+                                                             (float) slider.getSkewFactor(), slider.isSymmetricSkew());
             meter.setRange (meterRange);
-            meter.setSecondValue ((float) sliderRange.start);
+            meter.setSecondValue ((float) slider.getMinimum());
             meter.orientation = vertical ? LinearBarMeter::vertical : LinearBarMeter::horizontal;
             meter.repaint();
         }
