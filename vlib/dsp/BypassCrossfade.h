@@ -1,0 +1,153 @@
+#pragma once
+
+#include "vlib/dsp/BufferView.h"
+#include "vlib/dsp/MultichannelBuffer.h"
+#include "vlib/dsp/RelaxedAtomic.h"
+#include "vlib/dsp/Simd.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace vlib
+{
+
+/** Multiplies every channel of a view by a linear gain ramp.
+
+    While the gain ramps, every channel receives the same ramp, and afterwards
+    the gain stands advanced by the view's length, as after a single pass. A
+    gain at rest is a plain multiplication by its target.
+*/
+template <typename T>
+void applySmoothedGain (const BufferView<T>& view, juce::SmoothedValue<float>& gain) noexcept
+{
+    if (gain.isSmoothing())
+    {
+        const auto start = gain;
+
+        for (uint32_t c = 0; c < view.numChannels; ++c)
+        {
+            gain = start;
+            auto* samples = view.getChannel (c);
+
+            for (uint32_t j = 0; j < view.numSamples; ++j)
+                samples[j] *= gain.getNextValue();
+        }
+
+        if (view.numChannels == 0)
+            gain.skip ((int) view.numSamples);
+
+        return;
+    }
+
+    const auto target = gain.getTargetValue();
+
+    for (uint32_t c = 0; c < view.numChannels; ++c)
+    {
+        auto* samples = view.getChannel (c);
+
+        for (uint32_t j = 0; j < view.numSamples; ++j)
+            samples[j] *= target;
+    }
+}
+
+/** Switches a stage in or out of the signal path without a click.
+
+    Switching copies the stage's input aside and crossfades linearly between the
+    processed signal and that copy over `rampSeconds`. A stage at rest in bypass
+    is not processed at all, and one coming back from full bypass is first
+    restarted, so that stale filter state never reaches the output.
+
+    States, as (current, settled):
+    - (false, false) active: the stage runs, no mix;
+    - (true, false) fading out: the stage runs, wet ramps 1 to 0, dry 0 to 1;
+    - (true, true) bypassed: the stage is skipped, the input passes unchanged;
+    - (false, true) fading in: the stage runs, wet ramps 0 to 1, dry 1 to 0.
+    A request that changes during a fade waits until the fade has completed.
+
+    Per audio block: `if (! beginBlock (view, restart)) { stage; endBlock (view); }`.
+*/
+template <typename T>
+class BypassCrossfade
+{
+public:
+    /** Sizes the dry copy and goes straight into the state `requested` names, with no fade. */
+    void prepare (double sampleRate, uint32_t numChannels, uint32_t maximumBlockSize)
+    {
+        const bool bypassed = requested.load();
+        current = settled = bypassed;
+
+        wetGain.reset (sampleRate, rampSeconds);
+        dryGain.reset (sampleRate, rampSeconds);
+        wetGain.setCurrentAndTargetValue (bypassed ? 0.0f : 1.0f);
+        dryGain.setCurrentAndTargetValue (bypassed ? 1.0f : 0.0f);
+
+        dry.setSize (numChannels, maximumBlockSize);
+    }
+
+    /** Call before the stage. Returns true when the stage is to be skipped for this
+        block; then neither the stage nor endBlock() runs and the view passes unchanged.
+        `restart` resets the stage; it runs when the stage fades in from full bypass.
+    */
+    template <typename Restart>
+    bool beginBlock (const BufferView<T>& view, Restart&& restart)
+    {
+        if (! wetGain.isSmoothing())
+            current = requested.load();
+
+        if (current && settled)
+            return true;
+
+        if (current != settled)
+        {
+            dry.setInUse (view.numChannels, view.numSamples);
+
+            for (uint32_t c = 0; c < dry.getNumChannels(); ++c)
+            {
+                const auto* in = view.getChannel (c);
+                auto* out = dry.getChannel (c);
+
+                for (uint32_t j = 0; j < dry.getNumSamples(); ++j)
+                    out[j] = in[j];
+            }
+
+            if (! current && ! wetGain.isSmoothing())
+                restart();
+
+            wetGain.setTargetValue (current ? 0.0f : 1.0f);
+            dryGain.setTargetValue (current ? 1.0f : 0.0f);
+        }
+
+        return false;
+    }
+
+    /** Call after the stage, on the same view: mixes in the dry copy while a fade runs. */
+    void endBlock (const BufferView<T>& view) noexcept
+    {
+        if (current == settled)
+            return;
+
+        applySmoothedGain (view, wetGain);
+        applySmoothedGain (dry.getView(), dryGain);
+
+        if (! wetGain.isSmoothing())
+            settled = current;
+
+        for (uint32_t c = 0; c < dry.getNumChannels(); ++c)
+        {
+            const auto* in = dry.getChannel (c);
+            auto* out = view.getChannel (c);
+
+            for (uint32_t j = 0; j < dry.getNumSamples(); ++j)
+                out[j] += in[j];
+        }
+    }
+
+    MultichannelBuffer<T> dry;
+    RelaxedAtomic<bool> requested { false };    // true = bypassed; written by the parameter callback
+    bool current = false;                       // the state the stage is in or fading to
+    bool settled = false;                       // the state the last completed fade reached
+    double rampSeconds = 0.05;
+    juce::SmoothedValue<float> wetGain { 0.0f };
+    juce::SmoothedValue<float> dryGain { 0.0f };
+};
+
+} // namespace vlib

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "vlib/dsp/BypassCrossfade.h"
+#include "vlib/dsp/ProcessContext.h"
+
+#include <utility>
+
+namespace vlib
+{
+
+/** A SmoothProcessor with a switch: the block and the crossfade that fades it in and out.
+
+    The owner prepares `crossfade` next to prepareSmoothed() and sets its
+    `requested` flag; processWithBypass() runs the block under it once per audio
+    block, restarting it with resetSmoothed() when it fades in from full bypass.
+*/
+template <typename Processor, typename T>
+class BypassProcessorWrapper : public Processor
+{
+public:
+    template <typename... Args>
+    explicit BypassProcessorWrapper (Args&&... args) : Processor (std::forward<Args> (args)...)
+    {
+    }
+
+    void processWithBypass (const BasicProcessContext<T>& context)
+    {
+        if (crossfade.beginBlock (context.view, [this] { this->resetSmoothed(); }))
+            return;
+
+        this->processSmoothed (context);
+        crossfade.endBlock (context.view);
+    }
+
+    BypassCrossfade<T> crossfade;
+};
+
+} // namespace vlib
