@@ -1,0 +1,126 @@
+#include "vlib/gui/MyAudioProcessorEditor.h"
+
+#include "vlib/gui/MyColourIds.h"
+
+namespace vlib
+{
+
+namespace
+{
+const juce::Identifier editorStateType { "EditorState" };
+}
+
+MyAudioProcessorEditor::MyAudioProcessorEditor (MyAudioProcessor& processorToEdit, ParameterAttachments* attachments)
+    : juce::AudioProcessorEditor (processorToEdit),
+      ProcessorSpecListener (processorToEdit.processorSpec),
+      undoManagerSetup (&processorToEdit.undoManager, *this),
+      lookAndFeel (MyLookAndFeel::getSharedInstance()),
+      parameterAttachments (attachments),
+      myAudioProcessor (&processorToEdit)
+{
+    attachEditorState();
+    editorState.addListener (this);
+}
+
+MyAudioProcessorEditor::~MyAudioProcessorEditor() = default;
+
+juce::RangedAudioParameter* MyAudioProcessorEditor::findParameter (const char* parameterID) const
+{
+    auto* parameter = myAudioProcessor->parameters.getParameter (parameterID);
+
+    // Controls are bound to the product's own fixed IDs; an unknown one is a typo, and
+    // the control is left unbound.
+    jassert (parameter != nullptr);
+    return parameter;
+}
+
+void MyAudioProcessorEditor::recordControl (juce::Component& control, const juce::RangedAudioParameter& parameter)
+{
+    componentParameterIndices[&control] = parameter.getParameterIndex();
+    control.setComponentID (parameter.getParameterID());
+    control.setName (parameter.name);
+    control.setTitle (parameter.name);
+}
+
+void MyAudioProcessorEditor::attachSlider (juce::Slider& control, const char* parameterID)
+{
+    auto* parameter = findParameter (parameterID);
+    if (parameter == nullptr)
+        return;
+
+    parameterAttachments->addSliderAttachment (control, parameterID);
+    recordControl (control, *parameter);
+
+    if (control.onValueChange)
+        control.onValueChange();
+}
+
+void MyAudioProcessorEditor::attachButton (juce::Button& control, const char* parameterID)
+{
+    auto* parameter = findParameter (parameterID);
+    if (parameter == nullptr)
+        return;
+
+    parameterAttachments->addButtonAttachment (control, parameterID);
+    recordControl (control, *parameter);
+
+    if (control.onClick)
+        control.onClick();
+
+    if (control.onStateChange)
+        control.onStateChange();
+}
+
+void MyAudioProcessorEditor::attachEditorState()
+{
+    auto state = myAudioProcessor->parameters.state;
+
+    if (! state.isValid())
+    {
+        editorState = {};
+        return;
+    }
+
+    auto child = state.getChildWithName (editorStateType);
+    if (! child.isValid())
+    {
+        // Creating it is not something the user could undo.
+        child = juce::ValueTree (editorStateType);
+        state.appendChild (child, nullptr);
+    }
+
+    editorState = child;
+}
+
+void MyAudioProcessorEditor::setControlHighlight (ParameterControlHighlightInfo info)
+{
+    for (auto& [control, index] : componentParameterIndices)
+    {
+        juce::ignoreUnused (index);
+
+        if (getControlParameterIndex (*control) == info.parameterIndex)
+        {
+            control->setColour (MyColourIds::controlHighlightColourId,
+                                info.isHighlighted ? info.suggestedColour : juce::Colour());
+            return;
+        }
+    }
+}
+
+int MyAudioProcessorEditor::getControlParameterIndex (juce::Component& control)
+{
+    const auto found = componentParameterIndices.find (&control);
+    return found != componentParameterIndices.end() ? found->second : -1;
+}
+
+void MyAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+{
+    myAudioProcessor->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
+}
+
+void MyAudioProcessorEditor::valueTreeParentChanged (juce::ValueTree&)
+{
+    attachEditorState();
+}
+
+} // namespace vlib

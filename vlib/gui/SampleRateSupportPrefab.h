@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "vlib/services/ProcessorSpecListener.h"
+
+namespace vlib
+{
+
+/** "UNSUPPORTED SAMPLE RATE", shown only while the processor runs above the highest rate
+    it processes (above it the audio passes untouched). Its owner places it.
+*/
+class SampleRateSupportPrefab : public juce::Label,
+                                public ProcessorSpecListener
+{
+public:
+    explicit SampleRateSupportPrefab (ProcessorSpec& specToFollow);
+
+    void sampleRateChanged (double sampleRate) override;
+
+    const double maxSampleRate;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleRateSupportPrefab)
+};
+
+} // namespace vlib
