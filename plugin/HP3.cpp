@@ -60,28 +60,24 @@ void HP3::process (const vlib::BufferView<vlib::simd<16, float>>& view)
 
     auto s1 = state1;
     auto s2 = state2;
+    auto s = onePoleState;
 
+    // The second-order section, then the first-order section on its output. Both
+    // run in one loop so that their two recursions overlap in the processor.
     for (uint32_t j = 0; j < view.numSamples; ++j)
     {
         const auto x = samples[j];
         const auto y = vlib::mulAdd (cb0, x, s1);
         s1 = vlib::negMulAdd (ca1, y, vlib::mulAdd (cb1, x, s2));
         s2 = vlib::negMulAdd (ca2, y, cb0 * x);
-        samples[j] = y;
+
+        const auto u = gain * y;
+        const auto out = u - s;
+        s = vlib::mulAdd (feedback, out, u);
+        samples[j] = out;
     }
 
     state1 = s1;
     state2 = s2;
-
-    auto s = onePoleState;
-
-    for (uint32_t j = 0; j < view.numSamples; ++j)
-    {
-        const auto u = gain * samples[j];
-        const auto y = u - s;
-        s = vlib::mulAdd (feedback, y, u);
-        samples[j] = y;
-    }
-
     onePoleState = s;
 }

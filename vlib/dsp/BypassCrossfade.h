@@ -21,20 +21,23 @@ void applySmoothedGain (const BufferView<T>& view, juce::SmoothedValue<float>& g
 {
     if (gain.isSmoothing())
     {
-        const auto start = gain;
+        // The ramp runs on a local copy: the samples cannot alias it, so its running
+        // value stays in a register instead of going through memory every sample.
+        auto ramp = gain;
 
         for (uint32_t c = 0; c < view.numChannels; ++c)
         {
-            gain = start;
+            ramp = gain;
             auto* samples = view.getChannel (c);
 
             for (uint32_t j = 0; j < view.numSamples; ++j)
-                samples[j] *= gain.getNextValue();
+                samples[j] *= ramp.getNextValue();
         }
 
         if (view.numChannels == 0)
-            gain.skip ((int) view.numSamples);
+            ramp.skip ((int) view.numSamples);
 
+        gain = ramp;
         return;
     }
 

@@ -15,15 +15,19 @@ namespace vlib
     simd<16, float> or a simd<32, float>, lane by lane with the same arithmetic.
 
     The constants are fitted to exactly these bit constructions, so keep them as
-    they stand. Results outside the stated argument ranges are meaningless.
+    they stand. Results outside the stated argument ranges are meaningless, with
+    two soft edges: coarsePow2 writes an exponent field of 0 (a denormal) below
+    p = -125.957 and of 255 from p = 128.043; fastExp gives denormal results, less
+    precise (3.6e-7), from x = -87.68 to -87.34, and the audio thread flushes them
+    to zero anyway.
 
     | function     | argument                          | error                                          |
     |--------------|-----------------------------------|------------------------------------------------|
     | coarseLog2   | x > 0                             | +-0.0431 absolute                               |
     | fastLog2     | x > 0, or 0 (gives about -127.0)  | 9e-4 absolute (1.1e-4 with an exact reciprocal) |
-    | coarsePow2   | p in about [-126.9, 129)          | 3.1 % relative                                  |
+    | coarsePow2   | p in [-125.95, 128.04)            | 3.1 % relative                                  |
     | fastPow2     | p in about [-126, 128)            | 6e-5 relative                                   |
-    | fastExp      | x in [-87.68, 88.37626)           | 3e-7 relative; clamps to +-88.37626             |
+    | fastExp      | x in [-87.33, 88.37626]           | 3e-7 relative; clamps to +-88.37626             |
     | taylorCos    | w in radians, small               | 2.7e-4 at 2.0 rad, 2.5e-3 at 2.5 rad            |
     | taylorSin    | w in radians, small               | 1.4e-3 at 2.0 rad, 1.0e-2 at 2.5 rad            |
 
@@ -110,7 +114,7 @@ inline V fastLog2 (V x) noexcept
     return negMulAdd (V (1.4980303f), m, negMulAdd (V (1.72588f), e, u - V (380.22543f)));
 }
 
-/** 2^p within 3.1 % for p in about [-126.9, 129): p written as a fixed-point logarithm. */
+/** 2^p within 3.1 % for p in [-125.95, 128.04): p written as a fixed-point logarithm. */
 template <typename V>
 inline V coarsePow2 (V p) noexcept
 {
@@ -142,9 +146,9 @@ inline V fastPow2 (V p) noexcept
     return detail::offsetWrite (v);
 }
 
-/** e^x within 3e-7 relative for x in [-87.68, 88.37626).
+/** e^x within 3e-7 relative for x in [-87.33, 88.37626].
     Range reduction by ln 2 and a degree-7 Taylor polynomial; x is clamped to
-    +-88.37626 first, where the result overflows to infinity at the top.
+    +-88.37626 first (the top of the clamp still gives a finite 2.4e38).
 */
 template <typename V>
 inline V fastExp (V x) noexcept
