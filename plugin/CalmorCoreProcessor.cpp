@@ -14,7 +14,7 @@ constexpr float smallestNormal = 1.17549435e-38f;
 // 1 - c^2 as the sine's square, with the tiny and zero cases pinned to 0.
 float8 sineFromCosine (float8 c) noexcept
 {
-    const auto square = float8 (1.0f) - c * c;
+    const auto square = vlib::negMulAdd (c, c, float8 (1.0f));
     return vlib::select (vlib::lessThan (vlib::abs (square), float8 (smallestNormal)), float8(), vlib::sqrt (square));
 }
 
@@ -47,6 +47,10 @@ void spreadToStages (CalmorCoreProcessor::Stage* bankStages, Field field, float8
     high.highHalf().store (bankStages[3].*field);
 }
 
+// -(a x b) - c, fused: the second state of a transposed direct-form II section.
+inline float4 negMulSub (float4 a, float4 b, float4 c) noexcept { return _mm_fnmsub_ps (a.v, b.v, c.v); }
+inline float8 negMulSub (float8 a, float8 b, float8 c) noexcept { return _mm256_fnmsub_ps (a.v, b.v, c.v); }
+
 // Stage k at one sample; the band-passed part of both bands of a channel leaves both of its lanes.
 inline float4 runStage (CalmorCoreProcessor::Stage& stage, float4 u, float4 weights) noexcept
 {
@@ -54,7 +58,7 @@ inline float4 runStage (CalmorCoreProcessor::Stage& stage, float4 u, float4 weig
     const auto direct = float4::load (stage.b0) * in;
     const auto out = direct + float4::load (stage.state1);
     vlib::negMulAdd (float4::load (stage.a1), out, float4::load (stage.state2)).store (stage.state1);
-    vlib::negMulAdd (float4::load (stage.a2), out, -direct).store (stage.state2);
+    negMulSub (float4::load (stage.a2), out, direct).store (stage.state2);
     return u - (out + out.swapHalves());
 }
 
@@ -312,11 +316,10 @@ void CalmorCoreProcessor::runDetectors (const Sample* samples, uint32_t numSampl
     for (uint32_t i = 0; i < numSamples; ++i)
     {
         float8 subtract[2][2];
-        const auto* lanes = reinterpret_cast<const float*> (samples + i);
 
         for (int d = 0; d < numDetectors; ++d)
         {
-            const float8 v (lanes[2 + d]);
+            const float8 v (samples[i][(size_t) (2 + d)]);
 
             for (int b = 0; b < 2; ++b)
             {
@@ -331,7 +334,7 @@ void CalmorCoreProcessor::runDetectors (const Sample* samples, uint32_t numSampl
                     const auto direct = b0 * in;
                     const auto out = direct + float8::load (section[0]);
                     vlib::negMulAdd (a1, out, float8::load (section[1])).store (section[0]);
-                    vlib::negMulAdd (a2, out, -direct).store (section[1]);
+                    negMulSub (a2, out, direct).store (section[1]);
                     in = out;
                 }
 
@@ -383,7 +386,8 @@ void CalmorCoreProcessor::runStages (Sample* samples, uint32_t numSamples) noexc
     // carried[k]: what stage k left for stage k + 1 in the previous step.
     float4 carried[numStages - 1];
 
-    for (uint32_t t = 0; t < numSamples + numStages - 1; ++t)
+    // Filling and draining: only the stages that have a sample in this step run.
+    const auto partialStep = [&] (uint32_t t)
     {
         const auto lowest = t >= numSamples ? (int) (t - numSamples + 1) : 0;
         const auto highest = (int) std::min (t, (uint32_t) numStages - 1);
@@ -399,5 +403,28 @@ void CalmorCoreProcessor::runStages (Sample* samples, uint32_t numSamples) noexc
             else
                 carried[k] = out;
         }
+    };
+
+    // Pieces hold at least one sample, so the first seven steps always exist.
+    const auto firstFullStep = (uint32_t) numStages - 1;
+    const auto endOfFullSteps = std::max (numSamples, firstFullStep);
+
+    for (uint32_t t = 0; t < firstFullStep; ++t)
+        partialStep (t);
+
+    // Every stage busy: stage k on sample t - k, the last stage first so that each
+    // stage takes what the one before it left in the previous step.
+    for (uint32_t t = firstFullStep; t < endOfFullSteps; ++t)
+    {
+        const auto out = runStage (stages[7], carried[6], float4::load (stageWeights[t - 7][7]));
+
+        for (int k = numStages - 2; k > 0; --k)
+            carried[k] = runStage (stages[k], carried[k - 1], float4::load (stageWeights[t - (uint32_t) k][k]));
+
+        carried[0] = runStage (stages[0], audioInput<numDetectors> (samples[t]), float4::load (stageWeights[t][0]));
+        writeOutput<numDetectors> (samples[t - 7], out);
     }
+
+    for (uint32_t t = endOfFullSteps; t < numSamples + numStages - 1; ++t)
+        partialStep (t);
 }
