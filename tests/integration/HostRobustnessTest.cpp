@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "tests/helpers/MessageLoop.h"
+#include "tools/host/HostedPlugin.h"
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+namespace
+{
+
+std::unique_ptr<host::HostedPlugin> loadBundle()
+{
+    juce::String error;
+    auto plugin = host::HostedPlugin::load (juce::File (CALMOR_TEST_BUNDLE), error);
+    EXPECT_NE (plugin, nullptr) << error;
+    return plugin;
+}
+
+// Noise with loud bursts and stretches of silence, so every stage opens, closes and decays.
+void fillTestSignal (juce::AudioBuffer<float>& buffer, std::mt19937& random, int offset)
+{
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto phase = ((offset + i) / 2048) % 4;
+            const auto level = phase == 0 ? 0.8f : phase == 1 ? 0.001f : phase == 2 ? 0.0f : 1.0e-30f;
+            buffer.setSample (c, i, level * noise (random));
+        }
+}
+
+// Finite and never subnormal: what every host expects of an effect's output.
+::testing::AssertionResult isWellFormed (const juce::AudioBuffer<float>& buffer, int numChannels)
+{
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto sample = buffer.getSample (c, i);
+            if (! std::isfinite (sample) || std::fpclassify (sample) == FP_SUBNORMAL)
+                return ::testing::AssertionFailure() << "channel " << c << " sample " << i << " is " << sample;
+        }
+
+    return ::testing::AssertionSuccess();
+}
+
+void setRandomParameters (juce::AudioPluginInstance& instance, std::mt19937& random)
+{
+    std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
+    for (auto* parameter : instance.getParameters())
+        parameter->setValueNotifyingHost (normalised (random));
+}
+
+} // namespace
+
+TEST (HostRobustness, EverySampleRateAndBlockSizeGivesWellFormedOutput)
+{
+    auto plugin = loadBundle();
+    ASSERT_NE (plugin, nullptr);
+    auto& instance = plugin->getInstance();
+    std::mt19937 random (7);
+
+    for (const double sampleRate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        for (const int blockSize : { 1, 2, 7, 64, 512, 1000, 4096 })
+        {
+            SCOPED_TRACE (juce::String (sampleRate) + " Hz, blocks of " + juce::String (blockSize));
+            ASSERT_TRUE (plugin->prepare (sampleRate, blockSize));
+
+            const auto totalSamples = juce::jmax (blockSize * 3, 8192);
+            juce::AudioBuffer<float> audio (2, totalSamples);
+
+            for (int pass = 0; pass < 3; ++pass)
+            {
+                setRandomParameters (instance, random);
+                fillTestSignal (audio, random, pass * totalSamples);
+                plugin->process (audio);
+                ASSERT_TRUE (isWellFormed (audio, 2));
+            }
+        }
+    }
+}
+
+TEST (HostRobustness, BusLayoutsAHostMayTry)
+{
+    auto plugin = loadBundle();
+    ASSERT_NE (plugin, nullptr);
+    auto& instance = plugin->getInstance();
+    std::mt19937 random (11);
+
+    struct Layout { int inputs; int outputs; };
+    const Layout layouts[] { { 1, 1 }, { 1, 2 }, { 2, 1 }, { 2, 2 }, { 8, 8 }, { 0, 2 }, { 2, 0 } };
+
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE (juce::String (layout.inputs) + " in, " + juce::String (layout.outputs) + " out");
+
+        if (! plugin->prepare (48000.0, 256, layout.inputs, layout.outputs))
+            continue; // refusing a layout is a valid answer
+
+        const auto channels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> audio (juce::jmax (1, channels), 4096);
+
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            setRandomParameters (instance, random);
+            fillTestSignal (audio, random, pass * 4096);
+            plugin->process (audio);
+            ASSERT_TRUE (isWellFormed (audio, instance.getTotalNumOutputChannels()));
+        }
+    }
+}
+
+TEST (HostRobustness, StateAndParametersFromOtherThreadsWhileAudioRuns)
+{
+    auto plugin = loadBundle();
+    ASSERT_NE (plugin, nullptr);
+    auto& instance = plugin->getInstance();
+    ASSERT_TRUE (plugin->prepare (48000.0, 128));
+
+    const auto savedState = plugin->saveState();
+    std::atomic<bool> running { true };
+    std::atomic<bool> outputWellFormed { true };
+
+    std::thread audio ([&]
+    {
+        std::mt19937 random (3);
+        juce::AudioBuffer<float> block (2, 128);
+        while (running)
+        {
+            fillTestSignal (block, random, 0);
+            plugin->process (block);
+            if (! isWellFormed (block, 2))
+                outputWellFormed = false;
+        }
+    });
+
+    std::thread automation ([&]
+    {
+        std::mt19937 random (5);
+        while (running)
+            setRandomParameters (instance, random);
+    });
+
+    std::atomic<bool> stateRoundsDone { false };
+    std::thread stateThread ([&]
+    {
+        for (int round = 0; round < 200; ++round)
+        {
+            auto state = plugin->saveState();
+            plugin->restoreState (round % 2 == 0 ? state : savedState);
+        }
+        stateRoundsDone = true;
+    });
+
+    // The host side of a state restore takes the message-thread lock, so this thread
+    // keeps serving messages meanwhile, as a host's message thread does.
+    EXPECT_TRUE (testing_helpers::runMessageLoopUntil ([&] { return stateRoundsDone.load(); }, 120000));
+    stateThread.join();
+    running = false;
+    audio.join();
+    automation.join();
+
+    EXPECT_TRUE (outputWellFormed);
+}
