@@ -394,7 +394,9 @@ TEST_F (EditorBaseTest, ChangesSeparatedByATickUndoAsTwoSteps)
 
 TEST_F (EditorBaseTest, WindowsUndoAndRedoKeysReachTheUndoManager)
 {
-    juce::X11Symbols::getInstance()->xSetErrorHandler (ignoreXError);
+    auto* x11 = juce::X11Symbols::getInstance();
+    ASSERT_TRUE (x11->loadAllSymbols());
+    x11->xSetErrorHandler (ignoreXError);
 
     TestEditor editor (processor);
     recordParameterChanges();
@@ -447,4 +449,27 @@ TEST_F (EditorBaseTest, OpenEditorsHoldTheSharedLookAndFeelAndInterfaceScale)
     EXPECT_TRUE (shared.expired());
     EXPECT_EQ (readSettings (settings.getSettingsFile())["GlobalScaleFactor"], "1.25");
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+}
+
+TEST_F (EditorBaseTest, UnknownParameterIdLeavesTheControlUnbound)
+{
+    TestEditor editor (processor);
+    const auto sliders = editor.attachments.sliderAttachments.size();
+    const auto buttons = editor.attachments.buttonAttachments.size();
+
+    juce::Slider slider;
+    juce::TextButton button;
+    int calls = 0;
+    slider.onValueChange = [&] { ++calls; };
+    button.onClick = [&] { ++calls; };
+
+    editor.attachSlider (slider, "MISSING");
+    editor.attachButton (button, "MISSING");
+
+    EXPECT_EQ (editor.getControlParameterIndex (slider), -1);
+    EXPECT_EQ (editor.getControlParameterIndex (button), -1);
+    EXPECT_TRUE (slider.getComponentID().isEmpty());
+    EXPECT_EQ (editor.attachments.sliderAttachments.size(), sliders);
+    EXPECT_EQ (editor.attachments.buttonAttachments.size(), buttons);
+    EXPECT_EQ (calls, 0);
 }
