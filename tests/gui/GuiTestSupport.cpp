@@ -163,6 +163,13 @@ DesktopMouse::DesktopMouse (juce::Component& topLevel, juce::Point<int> screenPo
     static const auto installed = [] { juce::X11Symbols::getInstance()->xSetErrorHandler (ignoreXError); return true; }();
     juce::ignoreUnused (installed);
 
+    // Test processes running side by side share one virtual display and so one pointer:
+    // hold the display alone while this test moves and reads the pointer.
+    auto* x11 = juce::X11Symbols::getInstance();
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    x11->xGrabServer (display);
+    x11->xSync (display, False);
+
     component.setTopLeftPosition (screenPosition);
     component.addToDesktop (0);
     component.setVisible (true);
@@ -174,6 +181,11 @@ DesktopMouse::~DesktopMouse()
     send ({ -30.0f, -30.0f }, {});
     juce::ModifierKeys::currentModifiers = {};
     component.removeFromDesktop();
+
+    auto* x11 = juce::X11Symbols::getInstance();
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    x11->xUngrabServer (display);
+    x11->xFlush (display);
 }
 
 juce::Point<float> DesktopMouse::toScreen (juce::Point<float> local) const

@@ -45,6 +45,8 @@ public:
             return;
         }
 
+        jassert (dragValues.size() == parameters.size()); // the owner sizes both together
+
         lastDragOffset = 0.0;
         e.source.enableUnboundedMouseMovement (true);
 
