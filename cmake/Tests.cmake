@@ -18,10 +18,13 @@ function(calmor_add_test_suite name)
         GTest::gmock
         ${ARG_LIBRARIES})
 
+    # Discovered tests keep only the first label of a list, so the labels travel as one
+    # joined label; `ctest -L <label>` matches it as a regular expression.
+    list(JOIN ARG_LABELS "_" label)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600)
+        PROPERTIES LABELS "${label}" TIMEOUT 600)
 endfunction()
 
 add_subdirectory(tests)
