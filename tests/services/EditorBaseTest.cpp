@@ -1,10 +1,8 @@
-// The X11 declarations let the window test keep Xlib from ending the process on errors.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/services/SettingsTestSupport.h"
+#include "tests/services/TestEditor.h"
 #include "tests/services/TestProcessor.h"
 #include "vlib/gui/MyAudioProcessorEditor.h"
 #include "vlib/gui/MyColourIds.h"
@@ -13,57 +11,6 @@ using namespace services_testing;
 
 namespace
 {
-
-// The smallest product editor: two sliders and a button bound to parameters, and a
-// label that is bound to nothing.
-class TestEditor : public vlib::MyAudioProcessorEditor
-{
-public:
-    explicit TestEditor (TestProcessor& p)
-        : vlib::MyAudioProcessorEditor (p, &attachments),
-          attachments (p.parameters)
-    {
-        for (auto* slider : { &gain, &mix })
-        {
-            slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-            addAndMakeVisible (slider);
-        }
-
-        addAndMakeVisible (link);
-        addAndMakeVisible (label);
-
-        attachSlider (gain, "GAIN");
-        attachSlider (mix, "MIX");
-        attachButton (link, "LINK");
-
-        setSize (300, 100);
-    }
-
-    void resized() override
-    {
-        gain.setBounds (0, 0, 200, 20);
-        mix.setBounds (0, 30, 200, 20);
-        link.setBounds (0, 60, 100, 20);
-        label.setBounds (100, 60, 100, 20);
-    }
-
-    void numChannelsChanged (int totalIn, int totalOut, int mainIn, int mainOut) override
-    {
-        channelCounts.push_back ({ totalIn, totalOut, mainIn, mainOut });
-    }
-
-    using vlib::MyAudioProcessorEditor::attachButton;
-    using vlib::MyAudioProcessorEditor::attachSlider;
-    using vlib::MyAudioProcessorEditor::componentParameterIndices;
-    using vlib::MyAudioProcessorEditor::lookAndFeel;
-
-    juce::Slider gain, mix;
-    juce::ToggleButton link;
-    juce::Label label;
-    std::vector<std::vector<int>> channelCounts;
-
-    vlib::ParameterAttachments attachments;
-};
 
 // What the host hears through updateHostDisplay.
 struct HostDisplay : public juce::AudioProcessorListener
@@ -127,13 +74,6 @@ private:
     juce::Time downTime;
     bool released = false;
 };
-
-// A plug-in relies on its host to catch X errors. A bare virtual display has no window
-// manager, so some window properties the framework sets name atoms that do not exist there.
-int ignoreXError (::Display*, XErrorEvent*)
-{
-    return 0;
-}
 
 void dispatchFor (int milliseconds)
 {
@@ -210,24 +150,24 @@ TEST_F (EditorBaseTest, BoundControlsAreNamedAfterTheirParameter)
 
 TEST_F (EditorBaseTest, BindingRunsTheControlsCallbacksOnceInOrder)
 {
+    // Declared before the editor: its attachments must go before the controls they bind.
+    juce::TextButton button;
+    juce::Slider slider, plain;
     TestEditor editor (processor);
 
     std::vector<juce::String> calls;
-    juce::TextButton button;
     button.onClick = [&] { calls.push_back ("click"); };
     button.onStateChange = [&] { calls.push_back ("state"); };
     editor.attachButton (button, "BYPASS");
     EXPECT_THAT (calls, ::testing::ElementsAre ("click", "state"));
 
     // The slider's callback runs when the slider already shows the parameter's value.
-    juce::Slider slider;
     std::vector<double> seen;
     slider.onValueChange = [&] { seen.push_back (slider.getValue()); };
     editor.attachSlider (slider, "MIX");
     ASSERT_FALSE (seen.empty());
     EXPECT_DOUBLE_EQ (seen.back(), 0.5);
 
-    juce::Slider plain;
     editor.attachSlider (plain, "GAIN");
     EXPECT_DOUBLE_EQ (plain.getValue(), 3.0);
 }
@@ -392,30 +332,6 @@ TEST_F (EditorBaseTest, ChangesSeparatedByATickUndoAsTwoSteps)
     EXPECT_FLOAT_EQ (gain(), 3.0f);
 }
 
-TEST_F (EditorBaseTest, WindowsUndoAndRedoKeysReachTheUndoManager)
-{
-    auto* x11 = juce::X11Symbols::getInstance();
-    ASSERT_TRUE (x11->loadAllSymbols());
-    x11->xSetErrorHandler (ignoreXError);
-
-    TestEditor editor (processor);
-    recordParameterChanges();
-    editor.addToDesktop (0);
-    auto* peer = editor.getPeer();
-    ASSERT_NE (peer, nullptr);
-
-    editor.gain.setValue (5.0, juce::sendNotificationSync);
-    recordParameterChanges();
-
-    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
-    EXPECT_FLOAT_EQ (gain(), 3.0f);
-
-    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('Z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_FLOAT_EQ (gain(), 5.0f);
-
-    editor.removeFromDesktop();
-}
-
 TEST_F (EditorBaseTest, EditorFollowsTheProcessorsChannelCounts)
 {
     processor.prepareWith (48000.0, juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo());
@@ -453,12 +369,12 @@ TEST_F (EditorBaseTest, OpenEditorsHoldTheSharedLookAndFeelAndInterfaceScale)
 
 TEST_F (EditorBaseTest, UnknownParameterIdLeavesTheControlUnbound)
 {
+    juce::Slider slider;
+    juce::TextButton button;
     TestEditor editor (processor);
     const auto sliders = editor.attachments.sliderAttachments.size();
     const auto buttons = editor.attachments.buttonAttachments.size();
 
-    juce::Slider slider;
-    juce::TextButton button;
     int calls = 0;
     slider.onValueChange = [&] { ++calls; };
     button.onClick = [&] { ++calls; };
