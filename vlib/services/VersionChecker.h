@@ -51,8 +51,9 @@ public:
 
     static void storeCheckTime (juce::PropertySet& settings, juce::Time now);
 
-    /** True when every dot-separated number of text, from the left, first differs from
-        reference's by being greater; missing or empty numbers count as 0.
+    /** Compares the dot-separated numbers from the left: true when the first pair that
+        differs has the greater number in text. A missing or empty number counts as 0, and
+        numbers of any length compare by their value.
     */
     static bool isNewerVersion (const juce::String& text, const juce::String& reference);
 
