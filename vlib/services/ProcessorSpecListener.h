@@ -9,7 +9,7 @@ namespace vlib
     counts.
 
     The callbacks come on the message thread after a prepare has changed the values, with
-    the values the spec holds then; several changes before delivery arrive as one call.
+    the values the ProcessorSpec holds then; several changes before delivery arrive as one call.
     Only later changes are announced: a class that needs the current values calls both
     callbacks itself at the end of its constructor.
 */
