@@ -28,7 +28,7 @@ run_ctest "$root/build"
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 configure_and_build "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCALMOR_SANITIZE=address -DCALMOR_BUILD_BENCHMARKS=OFF
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$root/tests/asan.supp" \
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:suppressions=$root/tests/asan.supp" \
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     run_ctest "$root/build-asan" -L sanitized
