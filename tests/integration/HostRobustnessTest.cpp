@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/helpers/MessageLoop.h"
-#include "tools/host/HostedPlugin.h"
+#include "tests/integration/TestBundle.h"
 
 #include <atomic>
 #include <random>
@@ -9,14 +9,6 @@
 
 namespace
 {
-
-std::unique_ptr<host::HostedPlugin> loadBundle()
-{
-    juce::String error;
-    auto plugin = host::HostedPlugin::load (juce::File (CALMOR_TEST_BUNDLE), error);
-    EXPECT_NE (plugin, nullptr) << error;
-    return plugin;
-}
 
 // Noise with loud bursts and stretches of silence, so every stage opens, closes and decays.
 void fillTestSignal (juce::AudioBuffer<float>& buffer, std::mt19937& random, int offset)
@@ -56,7 +48,7 @@ void setRandomParameters (juce::AudioPluginInstance& instance, std::mt19937& ran
 
 TEST (HostRobustness, EverySampleRateAndBlockSizeGivesWellFormedOutput)
 {
-    auto plugin = loadBundle();
+    auto plugin = loadTestBundle();
     ASSERT_NE (plugin, nullptr);
     auto& instance = plugin->getInstance();
     std::mt19937 random (7);
@@ -84,7 +76,7 @@ TEST (HostRobustness, EverySampleRateAndBlockSizeGivesWellFormedOutput)
 
 TEST (HostRobustness, BusLayoutsAHostMayTry)
 {
-    auto plugin = loadBundle();
+    auto plugin = loadTestBundle();
     ASSERT_NE (plugin, nullptr);
     auto& instance = plugin->getInstance();
     std::mt19937 random (11);
@@ -114,7 +106,7 @@ TEST (HostRobustness, BusLayoutsAHostMayTry)
 
 TEST (HostRobustness, StateAndParametersFromOtherThreadsWhileAudioRuns)
 {
-    auto plugin = loadBundle();
+    auto plugin = loadTestBundle();
     ASSERT_NE (plugin, nullptr);
     auto& instance = plugin->getInstance();
     ASSERT_TRUE (plugin->prepare (48000.0, 128));

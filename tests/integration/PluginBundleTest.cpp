@@ -1,23 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "tools/host/HostedPlugin.h"
-
-namespace
-{
-
-std::unique_ptr<host::HostedPlugin> loadBundle()
-{
-    juce::String error;
-    auto plugin = host::HostedPlugin::load (juce::File (CALMOR_TEST_BUNDLE), error);
-    EXPECT_NE (plugin, nullptr) << error;
-    return plugin;
-}
-
-} // namespace
+#include "tests/integration/TestBundle.h"
 
 TEST (PluginBundle, HostSeesTheProductsIdentity)
 {
-    auto plugin = loadBundle();
+    auto plugin = loadTestBundle();
     ASSERT_NE (plugin, nullptr);
     const auto& description = plugin->getDescription();
 
@@ -41,7 +28,7 @@ TEST (PluginBundle, HostSeesTheProductsIdentity)
 
 TEST (PluginBundle, PublishesFourteenParametersWithTheirTexts)
 {
-    auto plugin = loadBundle();
+    auto plugin = loadTestBundle();
     ASSERT_NE (plugin, nullptr);
 
     struct Expected { const char* name; const char* defaultText; float normalised; const char* text; };
@@ -82,8 +69,8 @@ TEST (PluginBundle, PublishesFourteenParametersWithTheirTexts)
 
 TEST (PluginBundle, StateSavedByTheHostRestoresIntoASecondInstance)
 {
-    auto source = loadBundle();
-    auto destination = loadBundle();
+    auto source = loadTestBundle();
+    auto destination = loadTestBundle();
     ASSERT_NE (source, nullptr);
     ASSERT_NE (destination, nullptr);
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "tools/host/HostedPlugin.h"
+
+/** A new instance of the bundle this build made, loaded as a host loads it. */
+inline std::unique_ptr<host::HostedPlugin> loadTestBundle()
+{
+    juce::String error;
+    auto plugin = host::HostedPlugin::load (juce::File (CALMOR_TEST_BUNDLE), error);
+    EXPECT_NE (plugin, nullptr) << error;
+    return plugin;
+}
