@@ -1,7 +1,9 @@
-// The X11 declarations let the desktop tests keep Xlib from ending the process on errors.
+// The X11 declarations let the desktop tests hold the shared display while they move the pointer.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
 #include "tests/gui/GuiTestSupport.h"
+
+#include "tests/helpers/DesktopWindows.h"
 
 #include <cstdlib>
 
@@ -148,20 +150,11 @@ juce::MouseEvent DirectGesture::makeEvent (juce::Point<float> at, juce::Modifier
 }
 
 //==============================================================================
-// A plug-in relies on its host to catch X errors. A bare virtual display has no window
-// manager, so some window properties the framework sets name atoms that do not exist there;
-// Xlib's default handler would end the test process over them.
-static int ignoreXError (::Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 DesktopMouse::DesktopMouse (juce::Component& topLevel, juce::Point<int> screenPosition)
     : component (topLevel),
       time (juce::Time::currentTimeMillis())
 {
-    static const auto installed = [] { juce::X11Symbols::getInstance()->xSetErrorHandler (ignoreXError); return true; }();
-    juce::ignoreUnused (installed);
+    testing_helpers::ignoreXErrors();
 
     // Test processes running side by side share one virtual display and so one pointer:
     // hold the display alone while this test moves and reads the pointer.

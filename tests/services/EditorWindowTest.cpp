@@ -1,30 +1,14 @@
-// The X11 declarations let the window test keep Xlib from ending the process on errors.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-
 #include <gtest/gtest.h>
 
+#include "tests/helpers/DesktopWindows.h"
 #include "tests/services/SettingsTestSupport.h"
 #include "tests/services/TestEditor.h"
 
 using namespace services_testing;
 
-namespace
-{
-
-// A plug-in relies on its host to catch X errors. A bare virtual display has no window
-// manager, so some window properties the framework sets name atoms that do not exist there.
-int ignoreXError (::Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-} // namespace
-
 TEST (EditorWindow, UndoAndRedoKeysReachTheUndoManager)
 {
-    // Connecting to the display loads the X functions first.
-    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr);
-    juce::X11Symbols::getInstance()->xSetErrorHandler (ignoreXError);
+    testing_helpers::ignoreXErrors();
 
     SettingsFolder settings;
     TestProcessor processor;
