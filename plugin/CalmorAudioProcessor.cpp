@@ -1,4 +1,8 @@
 #include "plugin/CalmorAudioProcessor.h"
+#include "plugin/CalmorAudioProcessorEditor.h"
+
+#include <algorithm>
+#include <cmath>
 
 CalmorAudioProcessor::CalmorAudioProcessor()
     : vlib::MyAudioProcessor (createParameterLayout(),
@@ -14,7 +18,7 @@ CalmorAudioProcessor::~CalmorAudioProcessor() = default;
 //==============================================================================
 juce::AudioProcessorEditor* CalmorAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new CalmorAudioProcessorEditor (*this);
 }
 
 bool CalmorAudioProcessor::hasEditor() const
@@ -89,24 +93,234 @@ void CalmorAudioProcessor::setStateInformation (const void* data, int sizeInByte
 }
 
 //==============================================================================
-void CalmorAudioProcessor::prepareAudio (double, int)
+bool CalmorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
+    // The four lanes carry the audio and detector of two channels at most, and every
+    // block is processed in place, so inputs and outputs pair up one to one.
+    const auto inputs = layout.getMainInputChannels();
+    const auto outputs = layout.getMainOutputChannels();
+    return layout.inputBuses.size() == 1 && layout.outputBuses.size() == 1
+        && inputs == outputs && (outputs == 1 || outputs == 2);
 }
 
-void CalmorAudioProcessor::processAudio (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void CalmorAudioProcessor::prepareAudio (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // A rate that is not a positive number leaves the chain unprepared: blocks then
+    // pass untouched, and no ramp length is computed from it.
+    if (! (sampleRate > 0.0 && std::isfinite (sampleRate)))
+    {
+        preparedSampleRate = 0.0;
+        preparedBlockSize = 0;
+        preparedChannels = 0;
+        return;
+    }
+
+    const auto maximumBlock = (uint32_t) juce::jmax (1, maximumExpectedSamplesPerBlock);
+    const auto numChannels = (uint32_t) juce::jlimit (0, 2, getTotalNumOutputChannels());
+
+    core.prepareSmoothed ({ sampleRate, maximumBlock, numChannels });
+    highPass.prepareSmoothed ({ sampleRate, maximumBlock, 1 });
+    lowPass.prepareSmoothed ({ sampleRate, maximumBlock, 1 });
+    lowPass.crossfade.prepare (sampleRate, 1, maximumBlock);
+
+    linkScratch.setSize (2, maximumBlock);
+
+    // The link starts where its target stands, as every other glide does.
+    const auto linkTarget = stereoLinkTarget.load();
+    linkAmount.reset (sampleRate, bypassCrossfade.rampSeconds);
+    linkAmount.setCurrentAndTargetValue (linkTarget);
+    linkGain.reset (sampleRate, bypassCrossfade.rampSeconds);
+    linkGain.setCurrentAndTargetValue (std::exp2 (linkTarget));
+
+    bypassCrossfade.prepare (sampleRate, numChannels, maximumBlock);
+    hfBias.prepare (sampleRate, maximumBlock);
+    detector.setSize (2, maximumBlock);
+    packed.setSize (1, maximumBlock);
+
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = maximumBlock;
+    preparedChannels = numChannels;
+}
+
+void CalmorAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (preparedBlockSize == 0 || preparedSampleRate > maximumSampleRate)
+        return;
+
+    // At most the channels prepared for; any further ones pass untouched.
+    const auto numChannels = (uint32_t) juce::jmin (buffer.getNumChannels(), (int) preparedChannels);
+    if (numChannels == 0)
+        return;
+
+    // A longer block than prepared for runs in pieces that fit the buffers. A block
+    // of no samples still runs once, so that the meters report it.
+    const auto numSamples = (uint32_t) buffer.getNumSamples();
+    uint32_t start = 0;
+
+    do
+    {
+        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+        processPiece ({ buffer.getArrayOfWritePointers(), numChannels, start, length });
+        start += length;
+    }
+    while (start < numSamples);
+}
+
+void CalmorAudioProcessor::processPiece (const vlib::BufferView<float>& block)
+{
+    if (bypassCrossfade.beginBlock (block, [this] { reset(); }))
+        return;
+
+    const auto n = block.numSamples;
+    const auto last = block.numChannels - 1;
+    const auto* audioFirst = block.getChannel (0);
+    const auto* audioLast = block.getChannel (last);
+    const auto* detectorFirst = audioFirst;
+    const auto* detectorLast = audioLast;
+
+    if (block.numChannels == 2)
+    {
+        linkDetector (block);
+        detectorFirst = detector.getChannel (0);
+        detectorLast = detector.getChannel (1);
+    }
+
+    packed.setInUse (1, n);
+    auto* samples = packed.getChannel (0);
+
+    for (uint32_t i = 0; i < n; ++i)
+        samples[i] = Sample (audioFirst[i], audioLast[i], detectorFirst[i], detectorLast[i]);
+
+    const vlib::ProcessContext context { false, packed.getView() };
+
+    hfBias.processWithBypass (context.view);
+
+    core.beginBlock();
+    core.processSmoothed (context);
+    core.writeBandMeters();
+
+    if (! highPass.crossfade.beginBlock (context.view, [this] { highPass.resetSmoothed(); }))
+    {
+        highPass.processSmoothed (context);
+        highPass.crossfade.endBlock (context.view);
+    }
+
+    lowPass.processWithBypass (context);
+
+    for (uint32_t c = 0; c < block.numChannels; ++c)
+    {
+        auto* out = block.getChannel (c);
+
+        for (uint32_t i = 0; i < n; ++i)
+            out[i] = samples[i][c];
+    }
+
+    // The block that completes the fade into bypass leaves the engine reset, so the
+    // meters read "no activity" while the plug-in is bypassed.
+    const auto wasBypassed = bypassCrossfade.settled;
+    bypassCrossfade.endBlock (block);
+
+    if (bypassCrossfade.settled && ! wasBypassed)
+        core.resetSmoothed();
+}
+
+void CalmorAudioProcessor::linkDetector (const vlib::BufferView<float>& block)
+{
+    const auto n = block.numSamples;
+    const auto* left = block.getChannel (0);
+    const auto* right = block.getChannel (1);
+
+    detector.setInUse (2, n);
+    auto* detectorLeft = detector.getChannel (0);
+    auto* detectorRight = detector.getChannel (1);
+
+    const auto target = stereoLinkTarget.load();
+    linkAmount.setTargetValue (target);
+    linkGain.setTargetValue (std::exp2 (target));
+
+    if (! linkAmount.isSmoothing() && target == 0.0f)
+    {
+        std::copy (left, left + n, detectorLeft);
+        std::copy (right, right + n, detectorRight);
+        return;
+    }
+
+    // Each detector channel is (own + l x other) x 2^-l, l = STLINK / 100: the amount
+    // is the negative target, so the other channel is subtracted.
+    linkScratch.setInUse (2, n);
+    auto* scaledLeft = linkScratch.getChannel (0);
+    auto* scaledRight = linkScratch.getChannel (1);
+    std::copy (left, left + n, scaledLeft);
+    std::copy (right, right + n, scaledRight);
+    vlib::applySmoothedGain (linkScratch.getView(), linkAmount);
+
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        detectorLeft[i] = left[i] - scaledRight[i];
+        detectorRight[i] = right[i] - scaledLeft[i];
+    }
+
+    vlib::applySmoothedGain (detector.getView(), linkGain);
 }
 
 void CalmorAudioProcessor::reset()
 {
+    lowPass.resetSmoothed();
+    highPass.resetSmoothed();
+    core.resetSmoothed();
+    hfBias.reset();
 }
 
 void CalmorAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (parameterID == "LOWFREQ")
+    // Runs on whatever thread changed the parameter: only plain stores of values the
+    // audio thread picks up at its next block.
+    const auto isOff = juce::approximatelyEqual (newValue, 0.0f);
+
+    if (parameterID == "T")
+    {
+        for (auto& threshold : core.groupThresholds)
+            threshold.value = newValue;
+    }
+    else if (parameterID.matchesWildcard ("R?", false))
+    {
+        // Cuts reach -14.4 dB at most, lifts +2.4 dB.
+        const auto group = parameterID.getTrailingIntValue() - 1;
+        if (juce::isPositiveAndBelow (group, CalmorCoreProcessor::numGroups))
+            core.groupRanges[group].value = newValue > 0.0f ? newValue * 0.4f : newValue * 0.6f;
+    }
+    else if (parameterID == "LOWFREQ")
+    {
         setLowFrequencyLimit (newValue);
+        core.lowFreq.pending = actualLowFreq.load();
+        highPass.cutoff.pending = actualLowFreq.load();
+    }
     else if (parameterID == "HIGHFREQ")
+    {
         setHighFrequencyLimit (newValue);
+        core.highFreq.pending = actualHighFreq.load();
+        lowPass.cutoff.pending = actualHighFreq.load();
+    }
+    else if (parameterID == "HPENABLE")
+    {
+        highPass.crossfade.requested = isOff;
+    }
+    else if (parameterID == "LPENABLE")
+    {
+        lowPass.crossfade.requested = isOff;
+    }
+    else if (parameterID == "STLINK")
+    {
+        stereoLinkTarget = newValue * -0.01f;
+    }
+    else if (parameterID == "HFBIAS")
+    {
+        hfBias.crossfade.requested = isOff;
+    }
+    else if (parameterID == "BYPASS")
+    {
+        bypassCrossfade.requested = ! isOff;
+    }
 }
 
 //==============================================================================

@@ -1,16 +1,42 @@
 #pragma once
 
+#include "plugin/CalmorCoreProcessor.h"
+#include "plugin/HFBiasFilter.h"
+#include "plugin/HP3.h"
+#include "vlib/dsp/BufferView.h"
+#include "vlib/dsp/BypassCrossfade.h"
+#include "vlib/dsp/BypassProcessorWrapper.h"
+#include "vlib/dsp/MultichannelBuffer.h"
+#include "vlib/dsp/RelaxedAtomic.h"
+#include "vlib/dsp/Simd.h"
+#include "vlib/dsp/SmoothIIRFilter.h"
 #include "vlib/processor/AAXClientExtensions.h"
 #include "vlib/processor/MyAudioProcessor.h"
 
-/** The plug-in's processor: its buses, parameters, band limits, state and editor. */
+/** The plug-in's processor: its buses, parameters, band limits, state and editor,
+    and the processing chain.
+
+    Per block, on one or two channels: sample-rate guard, global bypass crossfade,
+    stereo link of the detector, packing into four lanes (audio of the first and
+    last channel, detector of the first and last channel), high-frequency bias,
+    the 16-band engine, band meters, high-pass, low-pass, unpacking, and the end
+    of the bypass crossfade. Parameter callbacks only store plain values that the
+    audio thread picks up at the next block.
+*/
 class CalmorAudioProcessor : public vlib::MyAudioProcessor
 {
 public:
+    using Sample = vlib::simd<16, float>;
+    using LowPassFilter = vlib::SmoothIIRFilter<vlib::iir::Analog::lowPass2, vlib::iir::Method::matched, Sample, float, 1>;
+
     CalmorAudioProcessor();
     ~CalmorAudioProcessor() override;
 
+    /** Clears every stage's filter state; also the restart of the global bypass fade-in. */
     void reset() override;
+
+    /** One or two channels, as many in as out; the plug-in has no other buses. */
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
@@ -46,6 +72,25 @@ public:
     static constexpr float minimumFrequency = 25.0f;
     static constexpr float maximumFrequency = 16000.0f;
 
+    /** Above this rate the block passes untouched. */
+    static constexpr double maximumSampleRate = 384000.0;
+
+    // The processing chain. Audio thread only, except the values the parameter
+    // callback writes (group values, pending targets, crossfade requests and the link
+    // target, all relaxed atomics) and the engine's band meter record, which the
+    // editor reads.
+    CalmorCoreProcessor core;
+    HP3 highPass;
+    vlib::BypassProcessorWrapper<LowPassFilter, Sample> lowPass;
+    HFBiasFilter hfBias;
+    vlib::MultichannelBuffer<float> linkScratch;
+    vlib::RelaxedAtomic<float> stereoLinkTarget { 0.0f }; // -STLINK / 100, in [-1, 0]
+    juce::SmoothedValue<float> linkAmount { 0.0f };
+    juce::SmoothedValue<float> linkGain { 1.0f };
+    vlib::BypassCrossfade<float> bypassCrossfade;
+    vlib::MultichannelBuffer<Sample> packed;
+    vlib::MultichannelBuffer<float> detector;
+
 private:
     // Static: the constructor evaluates it before the base exists.
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -53,6 +98,14 @@ private:
     void setLowFrequencyLimit (float frequency);
     void setHighFrequencyLimit (float frequency);
     void restoreBandLimits (const juce::ValueTree& state);
+
+    void processPiece (const vlib::BufferView<float>& block);
+    void linkDetector (const vlib::BufferView<float>& block);
+
+    // What the chain was last prepared for; a block size of 0 means not prepared.
+    double preparedSampleRate = 0.0;
+    uint32_t preparedBlockSize = 0;
+    uint32_t preparedChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CalmorAudioProcessor)
 };

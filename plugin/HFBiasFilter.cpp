@@ -1,0 +1,62 @@
+#include "plugin/HFBiasFilter.h"
+
+#include <cmath>
+
+void HFBiasFilter::prepare (double sampleRate, uint32_t maximumBlockSize)
+{
+    // Analog prototypes (1 + s tz) / (1 + s tp), time constants in seconds per radian.
+    constexpr float flat = 1.06103289e-4f;      // 1 / (2 pi 1500 Hz)
+    constexpr float shelfZero = 1.83776283e-4f; // 866.03 Hz = 1500 Hz / sqrt 3
+    constexpr float shelfPole = 6.12587683e-5f; // 2598.08 Hz = 1500 Hz x sqrt 3
+
+    const auto fs = (float) sampleRate;
+    const auto k = 9424.77832f / std::tan (4712.38916f / fs);
+
+    const float zeros[] { flat, flat, shelfZero, shelfZero };
+    const float poles[] { flat, flat, shelfPole, shelfPole };
+
+    for (size_t lane = 0; lane < 4; ++lane)
+    {
+        const auto kz = k * zeros[lane];
+        const auto kp = k * poles[lane];
+        b0.set (lane, (1.0f + kz) / (1.0f + kp));
+        b1.set (lane, (1.0f - kz) / (1.0f + kp));
+        a1.set (lane, (1.0f - kp) / (1.0f + kp));
+    }
+
+    reset();
+    crossfade.prepare (sampleRate, 1, maximumBlockSize);
+}
+
+void HFBiasFilter::reset() noexcept
+{
+    state = {};
+}
+
+void HFBiasFilter::process (const vlib::BufferView<Sample>& view) noexcept
+{
+    if (view.numChannels == 0)
+        return;
+
+    auto* samples = view.getChannel (0);
+    auto s = state;
+
+    for (uint32_t j = 0; j < view.numSamples; ++j)
+    {
+        const auto u = samples[j];
+        const auto y = vlib::mulAdd (b0, u, s);
+        s = vlib::negMulAdd (a1, y, b1 * u);
+        samples[j] = y;
+    }
+
+    state = s;
+}
+
+void HFBiasFilter::processWithBypass (const vlib::BufferView<Sample>& view)
+{
+    if (crossfade.beginBlock (view, [this] { reset(); }))
+        return;
+
+    process (view);
+    crossfade.endBlock (view);
+}

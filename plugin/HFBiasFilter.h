@@ -1,0 +1,37 @@
+#pragma once
+
+#include "vlib/dsp/BufferView.h"
+#include "vlib/dsp/BypassCrossfade.h"
+#include "vlib/dsp/Simd.h"
+
+#include <cstdint>
+
+/** The detector's tilt towards high frequencies, switched by a crossfade.
+
+    A first-order filter on the four lanes of a packed sample, each lane with
+    coefficients of its own: the audio lanes 0 and 1 get a flat response (zero
+    and pole cancel), the detector lanes 2 and 3 a shelf from unity at low
+    frequencies to x3 (+9.54 dB) at high ones, with its zero at 866 Hz and its
+    pole at 2598 Hz. Made digital by the bilinear transform prewarped at 1500 Hz,
+    the shelf's geometric centre.
+*/
+class HFBiasFilter
+{
+public:
+    using Sample = vlib::simd<16, float>;
+
+    /** Coefficients for the sample rate, state cleared, crossfade sized for one channel. */
+    void prepare (double sampleRate, uint32_t maximumBlockSize);
+
+    /** Clears the filter state; the crossfade's restart action. */
+    void reset() noexcept;
+
+    /** Filters channel 0 of the view in place. */
+    void process (const vlib::BufferView<Sample>& view) noexcept;
+
+    /** Once per block: the filter under its crossfade, skipped while fully bypassed. */
+    void processWithBypass (const vlib::BufferView<Sample>& view);
+
+    Sample state, b0, b1, a1;
+    vlib::BypassCrossfade<Sample> crossfade;
+};

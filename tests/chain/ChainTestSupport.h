@@ -1,0 +1,108 @@
+#pragma once
+
+#include "plugin/CalmorAudioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+namespace chain_test
+{
+
+/** Sets a parameter from its plain value, as a host's automation does. */
+inline void setPlain (CalmorAudioProcessor& processor, const juce::String& id, float plainValue)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    jassert (parameter != nullptr);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+/** Sets the main buses to `channels` in and out and prepares, as a host does on activation. */
+inline bool prepare (CalmorAudioProcessor& processor, double sampleRate, int blockSize, int channels = 2)
+{
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (channels);
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (channels);
+
+    if (! processor.setBusesLayout (layout))
+        return false;
+
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+    return true;
+}
+
+inline std::unique_ptr<CalmorAudioProcessor> makePrepared (double sampleRate, int blockSize, int channels = 2)
+{
+    auto processor = std::make_unique<CalmorAudioProcessor>();
+    prepare (*processor, sampleRate, blockSize, channels);
+    return processor;
+}
+
+inline void process (CalmorAudioProcessor& processor, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+}
+
+/** Processes a long buffer in host blocks of `blockSize` samples. */
+inline void processInBlocks (CalmorAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
+{
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        processor.processBlock (block, midi);
+    }
+}
+
+/** White noise of the given RMS level, independent per channel. */
+inline juce::AudioBuffer<float> makeNoise (int channels, int samples, float rms, unsigned seed = 1)
+{
+    std::mt19937 random (seed);
+    std::normal_distribution<float> normal (0.0f, rms);
+    juce::AudioBuffer<float> buffer (channels, samples);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, normal (random));
+
+    return buffer;
+}
+
+inline juce::AudioBuffer<float> copyOf (const juce::AudioBuffer<float>& buffer)
+{
+    juce::AudioBuffer<float> copy;
+    copy.makeCopyOf (buffer);
+    return copy;
+}
+
+/** The largest difference between two buffers over the first `channels` channels. */
+inline float maximumDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels)
+{
+    float largest = 0.0f;
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+
+    return largest;
+}
+
+inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+
+    return true;
+}
+
+} // namespace chain_test
