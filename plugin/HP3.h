@@ -20,7 +20,7 @@ public:
     HP3();
     ~HP3() override;
 
-    /** Takes the sample rate and prepares the crossfade for the spec's channels and block size. */
+    /** Takes the sample rate and prepares the crossfade for the given channels and block size. */
     void prepare (const vlib::ProcessSpec& spec) override;
     void reset() override;
     void process (const vlib::BufferView<vlib::simd<16, float>>& view) override;
