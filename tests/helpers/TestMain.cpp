@@ -2,6 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include "vlib/services/GlobalPropertiesFile.h"
+#include "vlib/services/VersionChecker.h"
+
 #include <cstdlib>
 
 // Every test process gets a home and settings folder of its own, so nothing a test
@@ -23,6 +26,14 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+
+        // A plug-in editor opened by a test finds the update check just done, so it never
+        // asks the network; tests of the checker use settings folders of their own.
+        {
+            vlib::GlobalPropertiesFile settings;
+            vlib::VersionChecker::storeCheckTime (settings.getFile(), juce::Time::getCurrentTime());
+        }
+
         result = RUN_ALL_TESTS();
     }
 
