@@ -90,6 +90,10 @@ CalmorCoreProcessor::CalmorCoreProcessor()
 
     for (auto& threshold : groupThresholds)
         threshold.value = -80.0f;
+
+    // Until the first prepare the meter record reads as after a reset: no gain change.
+    for (auto& bandMinGain : bandMinGains)
+        bandMinGain = 1.0f;
 }
 
 CalmorCoreProcessor::~CalmorCoreProcessor() = default;
