@@ -3,8 +3,18 @@
 //   calmor-host describe [--plugin <bundle>]
 //   calmor-host render --in <input.wav> --out <output.wav> [--plugin <bundle>] [--block <samples>]
 //                      [--set "<parameter name>=<value text>"]...
+//   calmor-host screenshot --out <picture.png> [--plugin <bundle>] [--seconds <s>] [--level <peak>]
+//                          [--set "<parameter name>=<value text>"]... [--skip-update-check yes]
+//
+// screenshot opens the editor in a window on the X display, plays noise through the plug-in
+// for a while and writes what the window shows. --skip-update-check records a check just
+// made in the current user's settings, so that the plug-in asks no server.
 
+#include "tools/host/EditorWindow.h"
 #include "tools/host/HostedPlugin.h"
+#include "tools/host/NoisePlayer.h"
+#include "vlib/services/GlobalPropertiesFile.h"
+#include "vlib/services/VersionChecker.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -20,6 +30,9 @@ struct Arguments
     juce::File input, output;
     int blockSize = 512;
     juce::StringArray settings;
+    double seconds = 2.0;
+    float level = 0.05f;
+    bool skipUpdateCheck = false;
 };
 
 bool parse (int argc, char** argv, Arguments& arguments)
@@ -43,6 +56,9 @@ bool parse (int argc, char** argv, Arguments& arguments)
         else if (option == "--out")    arguments.output = file;
         else if (option == "--block")  arguments.blockSize = juce::jmax (1, value.getIntValue());
         else if (option == "--set")    arguments.settings.add (value);
+        else if (option == "--seconds") arguments.seconds = juce::jlimit (0.0, 60.0, value.getDoubleValue());
+        else if (option == "--level")  arguments.level = juce::jlimit (0.0f, 1.0f, value.getFloatValue());
+        else if (option == "--skip-update-check") arguments.skipUpdateCheck = value == "yes";
         else                           return false;
     }
 
@@ -69,6 +85,21 @@ int describe (host::HostedPlugin& plugin)
     return 0;
 }
 
+bool applySettings (host::HostedPlugin& plugin, const Arguments& arguments)
+{
+    for (const auto& setting : arguments.settings)
+    {
+        if (! plugin.setParameterText (setting.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                       setting.fromFirstOccurrenceOf ("=", false, false).trim()))
+        {
+            std::cerr << "no parameter for " << setting << "\n";
+            return false;
+        }
+    }
+
+    return true;
+}
+
 int render (host::HostedPlugin& plugin, const Arguments& arguments)
 {
     juce::WavAudioFormat wav;
@@ -85,15 +116,8 @@ int render (host::HostedPlugin& plugin, const Arguments& arguments)
     audio.clear();
     reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
 
-    for (const auto& setting : arguments.settings)
-    {
-        if (! plugin.setParameterText (setting.upToFirstOccurrenceOf ("=", false, false).trim(),
-                                       setting.fromFirstOccurrenceOf ("=", false, false).trim()))
-        {
-            std::cerr << "no parameter for " << setting << "\n";
-            return 1;
-        }
-    }
+    if (! applySettings (plugin, arguments))
+        return 1;
 
     if (! plugin.prepare (reader->sampleRate, arguments.blockSize, channels, channels))
     {
@@ -116,20 +140,77 @@ int render (host::HostedPlugin& plugin, const Arguments& arguments)
     return 0;
 }
 
+int screenshot (host::HostedPlugin& plugin, const Arguments& arguments)
+{
+    if (! applySettings (plugin, arguments))
+        return 1;
+
+    if (! plugin.prepare (48000.0, arguments.blockSize))
+    {
+        std::cerr << "the plug-in refuses to play in stereo\n";
+        return 1;
+    }
+
+    host::EditorWindow window (plugin.getInstance(), { 0, 0 });
+    if (window.getEditor() == nullptr)
+    {
+        std::cerr << "the plug-in has no editor\n";
+        return 1;
+    }
+
+    if (! host::runMessageLoopUntil ([&] { return ! window.getPluginWindowBounds().isEmpty(); }, 5000))
+    {
+        std::cerr << "the editor's view attached no window\n";
+        return 1;
+    }
+
+    {
+        host::NoisePlayer player (plugin.getInstance(), arguments.level);
+        host::runMessageLoopUntil ([] { return false; }, juce::roundToInt (arguments.seconds * 1000.0));
+
+        if (! host::writePng (window.capture(), arguments.output))
+        {
+            std::cerr << "cannot write " << arguments.output.getFullPathName() << "\n";
+            return 1;
+        }
+    }
+
+    const auto bounds = window.getPluginWindowBounds();
+    std::cout << "editor window " << bounds.getWidth() << " x " << bounds.getHeight() << ": "
+              << arguments.output.getFullPathName() << "\n";
+    return 0;
+}
+
+void recordUpdateCheck()
+{
+    // The settings file is written when its last handle goes.
+    vlib::GlobalPropertiesFile settings;
+    vlib::VersionChecker::storeCheckTime (settings.getFile(), juce::Time::getCurrentTime());
+}
+
 } // namespace
 
 int main (int argc, char** argv)
 {
     Arguments arguments;
-    if (! parse (argc, argv, arguments) || (arguments.command != "describe" && arguments.command != "render"))
+    const juce::StringArray commands { "describe", "render", "screenshot" };
+    if (! parse (argc, argv, arguments) || ! commands.contains (arguments.command))
     {
         std::cerr << "usage: calmor-host describe [--plugin <bundle>]\n"
                      "       calmor-host render --in <input.wav> --out <output.wav> [--plugin <bundle>]"
-                     " [--block <samples>] [--set \"<parameter>=<text>\"]...\n";
+                     " [--block <samples>] [--set \"<parameter>=<text>\"]...\n"
+                     "       calmor-host screenshot --out <picture.png> [--plugin <bundle>] [--seconds <s>]"
+                     " [--level <peak>] [--set \"<parameter>=<text>\"]... [--skip-update-check yes]\n";
         return 2;
     }
 
+    if (arguments.command == "screenshot")
+        host::prepareXDisplay();
+
     juce::ScopedJuceInitialiser_GUI juce;
+
+    if (arguments.skipUpdateCheck)
+        recordUpdateCheck();
 
     juce::String error;
     auto plugin = host::HostedPlugin::load (arguments.plugin, error);
@@ -139,5 +220,8 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    return arguments.command == "describe" ? describe (*plugin) : render (*plugin, arguments);
+    if (arguments.command == "describe")
+        return describe (*plugin);
+
+    return arguments.command == "render" ? render (*plugin, arguments) : screenshot (*plugin, arguments);
 }
