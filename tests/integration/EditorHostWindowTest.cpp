@@ -9,8 +9,10 @@ namespace
 
 using Rect = juce::Rectangle<int>;
 
-// Far from where the widget tests that share the display put their windows.
-const juce::Point<int> windowPosition { 660, 620 };
+// Along the bottom of the screen, far from where the widget tests that share the display
+// put their windows.
+const juce::Point<int> rightPosition { 660, 620 };
+const juce::Point<int> leftPosition { 40, 620 };
 
 // The editor's places, in the window: the threshold and third range tracks above their
 // text boxes, the high-pass switch, a strip of window background and one of the footer.
@@ -79,7 +81,9 @@ protected:
 
 } // namespace
 
-TEST_F (EditorHostWindow, OpensInARealWindowAndTalksWithTheHost)
+// One test, so that no other process of this suite puts its windows over these ones on the
+// shared display.
+TEST_F (EditorHostWindow, RealWindowsTalkWithTheHostWhileAudioRuns)
 {
     auto plugin = loadPrepared();
     ASSERT_NE (plugin, nullptr);
@@ -90,30 +94,30 @@ TEST_F (EditorHostWindow, OpensInARealWindowAndTalksWithTheHost)
     auto* highPass = plugin->findParameter ("HPF Enable");
     ASSERT_TRUE (threshold != nullptr && thirdRange != nullptr && highPass != nullptr);
 
-    host::EditorWindow window (instance, windowPosition);
-    ASSERT_NE (window.getEditor(), nullptr);
+    auto window = std::make_unique<host::EditorWindow> (instance, rightPosition);
+    ASSERT_NE (window->getEditor(), nullptr);
 
     // The plug-in's own native window inside ours, at the editor's fixed size.
-    ASSERT_TRUE (host::runMessageLoopUntil ([&] { return ! window.getPluginWindowBounds().isEmpty(); }, 10000));
-    EXPECT_EQ (window.getPluginWindowBounds(), Rect (0, 0, 584, 340));
-    EXPECT_EQ (window.getBounds().getWidth(), 584);
-    EXPECT_EQ (window.getBounds().getHeight(), 340);
-    ASSERT_TRUE (host::runMessageLoopUntil ([&] { return isDrawn (window); }, 10000));
+    ASSERT_TRUE (host::runMessageLoopUntil ([&] { return ! window->getPluginWindowBounds().isEmpty(); }, 10000));
+    EXPECT_EQ (window->getPluginWindowBounds(), Rect (0, 0, 584, 340));
+    EXPECT_EQ (window->getBounds().getWidth(), 584);
+    EXPECT_EQ (window->getBounds().getHeight(), 340);
+    ASSERT_TRUE (host::runMessageLoopUntil ([&] { return isDrawn (*window); }, 10000));
 
     // Before any audio the threshold meters rest at the bottom: no bar.
-    const auto silent = window.capture();
+    const auto silent = window->capture();
     EXPECT_EQ (countNear (silent, thresholdTrack, juce::Colour (0xff808080)), 0);
 
     // A parameter the host sets moves its control.
     threshold->beginChangeGesture();
     threshold->setValueNotifyingHost (1.0f);
     threshold->endChangeGesture();
-    EXPECT_TRUE (host::runMessageLoopUntil ([&] { return ! sameArea (window.capture(), silent, thresholdTrack); }, 5000));
-    EXPECT_TRUE (sameArea (window.capture(), silent, thirdRangeTrack));
+    EXPECT_TRUE (host::runMessageLoopUntil ([&] { return ! sameArea (window->capture(), silent, thresholdTrack); }, 5000));
+    EXPECT_TRUE (sameArea (window->capture(), silent, thirdRangeTrack));
 
     // A control the editor moves reaches the host.
     ASSERT_LT (highPass->getValue(), 0.5f);
-    ASSERT_TRUE (window.click (highPassSwitch));
+    ASSERT_TRUE (window->click (highPassSwitch));
     EXPECT_TRUE (host::runMessageLoopUntil ([&] { return highPass->getValue() > 0.5f; }, 5000));
 
     // With audio running the meters move: everything lies below a threshold of 0 dB, so the
@@ -123,7 +127,7 @@ TEST_F (EditorHostWindow, OpensInARealWindowAndTalksWithTheHost)
 
     const auto metersMoved = [&]
     {
-        const auto image = window.capture();
+        const auto image = window->capture();
         return countNear (image, thresholdTrack, juce::Colour (0xff808080)) > 100
             && countNear (image, thirdRangeTrack, juce::Colour (0xff6dd080)) > 100;
     };
@@ -133,34 +137,32 @@ TEST_F (EditorHostWindow, OpensInARealWindowAndTalksWithTheHost)
 
     // A moment longer, so the picture shows the meters settled.
     host::runMessageLoopUntil ([] { return false; }, 1000);
-    EXPECT_TRUE (host::writePng (window.capture(), pictureFile ("editor-window.png")));
-}
+    EXPECT_TRUE (host::writePng (window->capture(), pictureFile ("editor-window.png")));
 
-TEST_F (EditorHostWindow, ClosesAndReopensWhileAudioRunsAndOpensOnTwoInstances)
-{
-    auto first = loadPrepared();
-    auto second = loadPrepared();
-    ASSERT_TRUE (first != nullptr && second != nullptr);
-
-    host::NoisePlayer firstAudio (first->getInstance(), 0.1f);
-    host::NoisePlayer secondAudio (second->getInstance(), 0.1f);
-
+    // Closed and reopened while the audio goes on.
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE (round);
-        host::EditorWindow window (first->getInstance(), windowPosition);
-        ASSERT_NE (window.getEditor(), nullptr);
-        EXPECT_TRUE (host::runMessageLoopUntil ([&] { return isDrawn (window); }, 10000));
+        window.reset();
+        host::runMessageLoopUntil ([] { return false; }, 50);
+
+        window = std::make_unique<host::EditorWindow> (instance, rightPosition);
+        ASSERT_NE (window->getEditor(), nullptr);
+        EXPECT_TRUE (host::runMessageLoopUntil ([&] { return isDrawn (*window) && metersMoved(); }, 10000));
     }
 
-    // Two windows at once, one per instance, side by side.
-    host::EditorWindow left (first->getInstance(), windowPosition.translated (-600, 0));
-    host::EditorWindow right (second->getInstance(), windowPosition);
-    ASSERT_TRUE (left.getEditor() != nullptr && right.getEditor() != nullptr);
+    // A second instance with its own window beside the first, both playing.
+    auto other = loadPrepared();
+    ASSERT_NE (other, nullptr);
+    host::NoisePlayer otherPlayer (other->getInstance(), 0.1f);
+    host::EditorWindow otherWindow (other->getInstance(), leftPosition);
+    ASSERT_NE (otherWindow.getEditor(), nullptr);
 
-    EXPECT_TRUE (host::runMessageLoopUntil ([&] { return isDrawn (left) && isDrawn (right); }, 10000));
-    EXPECT_EQ (left.getPluginWindowBounds(), Rect (0, 0, 584, 340));
-    EXPECT_EQ (right.getPluginWindowBounds(), Rect (0, 0, 584, 340));
-    EXPECT_GT (firstAudio.getBlocksPlayed(), 0);
-    EXPECT_GT (secondAudio.getBlocksPlayed(), 0);
+    EXPECT_TRUE (host::runMessageLoopUntil ([&] { return isDrawn (otherWindow) && isDrawn (*window); }, 10000));
+    EXPECT_EQ (otherWindow.getPluginWindowBounds(), Rect (0, 0, 584, 340));
+    EXPECT_TRUE (host::runMessageLoopUntil ([&] { return otherPlayer.getBlocksPlayed() > 10; }, 5000));
+
+    // Each window follows its own instance: the second still has its threshold at the bottom.
+    const auto otherImage = otherWindow.capture();
+    EXPECT_FALSE (sameArea (otherImage, window->capture(), thresholdTrack));
 }
