@@ -199,7 +199,7 @@ CalmorAudioProcessorEditor::CalmorAudioProcessorEditor (CalmorAudioProcessor& p)
     setResizable (false, false);
     setSize (584, 340);
 
-    // Change messages announce only later changes: take the current spec now.
+    // Change messages announce only later changes: take the current rate and channel counts now.
     sampleRateChanged (spec->sampleRate.load());
     numChannelsChanged (spec->totalNumInputChannels.load(), spec->totalNumOutputChannels.load(),
                         spec->mainBusNumInputChannels.load(), spec->mainBusNumOutputChannels.load());
