@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/HFBiasFilter.h"
+#include "tools/listening-example/ToneBursts.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,27 +10,8 @@
 
 namespace
 {
+
 using Sample = HFBiasFilter::Sample;
-
-// Amplitude of a sinusoid of known frequency, by a least-squares fit of a sine and a
-// cosine: exact for a steady sinusoid over any window, whole periods or not.
-double amplitudeOf (const std::vector<double>& samples, double frequency, double sampleRate)
-{
-    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
-
-    for (size_t i = 0; i < samples.size(); ++i)
-    {
-        const auto phase = juce::MathConstants<double>::twoPi * frequency * (double) i / sampleRate;
-        const auto s = std::sin (phase), c = std::cos (phase);
-        ss += s * s; sc += s * c; cc += c * c;
-        ys += samples[i] * s; yc += samples[i] * c;
-    }
-
-    const auto determinant = ss * cc - sc * sc;
-    const auto a = (ys * cc - yc * sc) / determinant;
-    const auto b = (yc * ss - ys * sc) / determinant;
-    return std::hypot (a, b);
-}
 
 // The shelf (1 + s tz) / (1 + s tp) at the analog frequency the bilinear transform,
 // prewarped at 1500 Hz, maps the digital one to.
@@ -83,11 +65,12 @@ TEST (HFBiasFilter, DetectorLanesRiseByNineAndAHalfDecibelsWhileTheAudioLanesSta
             const auto settled = length / 10;
             for (size_t lane = 0; lane < 4; ++lane)
             {
-                std::vector<double> part;
+                std::vector<float> part;
                 for (int i = settled; i < length; ++i)
                     part.push_back (output[(size_t) i][lane]);
 
-                const auto measured = juce::Decibels::gainToDecibels (amplitudeOf (part, frequency, sampleRate));
+                const auto amplitude = std::sqrt (example::sineAmplitudeSquared (part.data(), 0, (int) part.size(), frequency, sampleRate));
+                const auto measured = juce::Decibels::gainToDecibels (amplitude);
                 const auto expected = lane < 2 ? 0.0 : juce::Decibels::gainToDecibels (shelfGain (frequency, sampleRate));
                 EXPECT_NEAR (measured, expected, 0.01) << "lane " << lane;
             }

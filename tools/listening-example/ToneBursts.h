@@ -64,28 +64,26 @@ struct Reduction
     double toneDecibels = 0.0;  // amplitude of the tone's own frequency during the bursts
 };
 
-namespace detail
+// Squared amplitude of the sinusoid of a known frequency in a stretch of samples, by a
+// least-squares fit of a sine and a cosine: exact for a steady sinusoid over any window,
+// whole periods or not.
+inline double sineAmplitudeSquared (const float* samples, int start, int length, double frequency, double sampleRate)
 {
-    // Squared amplitude of the sinusoid of a known frequency in a stretch of samples,
-    // by a least-squares fit of a sine and a cosine.
-    inline double toneAmplitudeSquared (const float* samples, int start, int length, double frequency, double sampleRate)
+    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+
+    for (int i = start; i < start + length; ++i)
     {
-        double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
-
-        for (int i = start; i < start + length; ++i)
-        {
-            const auto phase = juce::MathConstants<double>::twoPi * frequency * (double) i / sampleRate;
-            const auto s = std::sin (phase), c = std::cos (phase);
-            ss += s * s; sc += s * c; cc += c * c;
-            ys += samples[i] * s; yc += samples[i] * c;
-        }
-
-        const auto determinant = ss * cc - sc * sc;
-        const auto a = (ys * cc - yc * sc) / determinant;
-        const auto b = (yc * ss - ys * sc) / determinant;
-        return a * a + b * b;
+        const auto phase = juce::MathConstants<double>::twoPi * frequency * (double) i / sampleRate;
+        const auto s = std::sin (phase), c = std::cos (phase);
+        ss += s * s; sc += s * c; cc += c * c;
+        ys += samples[i] * s; yc += samples[i] * c;
     }
-} // namespace detail
+
+    const auto determinant = ss * cc - sc * sc;
+    const auto a = (ys * cc - yc * sc) / determinant;
+    const auto b = (yc * ss - ys * sc) / determinant;
+    return a * a + b * b;
+}
 
 inline Reduction measure (const ToneBursts& scene, const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output)
 {
@@ -104,8 +102,8 @@ inline Reduction measure (const ToneBursts& scene, const juce::AudioBuffer<float
 
             if (scene.isBurst (s))
             {
-                toneIn += detail::toneAmplitudeSquared (in, start, half, scene.toneFrequency, scene.sampleRate);
-                toneOut += detail::toneAmplitudeSquared (out, start, half, scene.toneFrequency, scene.sampleRate);
+                toneIn += sineAmplitudeSquared (in, start, half, scene.toneFrequency, scene.sampleRate);
+                toneOut += sineAmplitudeSquared (out, start, half, scene.toneFrequency, scene.sampleRate);
             }
             else
             {
