@@ -35,6 +35,17 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return largest;
 }
 
+// The scene through the prepared plug-in: what went in and what came out.
+std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> render (host::HostedPlugin& plugin,
+                                                                      const example::ToneBursts& scene)
+{
+    auto input = scene.make();
+    juce::AudioBuffer<float> output;
+    output.makeCopyOf (input);
+    plugin.process (output);
+    return { std::move (input), std::move (output) };
+}
+
 } // namespace
 
 TEST (NoiseReduction, TheNoiseBetweenTheBurstsFallsWhileTheToneStays)
@@ -50,11 +61,7 @@ TEST (NoiseReduction, TheNoiseBetweenTheBurstsFallsWhileTheToneStays)
         setReduction (*plugin, "-24 dB", lowPass);
         ASSERT_TRUE (plugin->prepare (scene.sampleRate, 512));
 
-        const auto input = scene.make();
-        juce::AudioBuffer<float> output;
-        output.makeCopyOf (input);
-        plugin->process (output);
-
+        const auto [input, output] = render (*plugin, scene);
         const auto reduction = example::measure (scene, input, output);
         reductions[lowPass ? 0 : 1] = reduction;
         std::cout << (lowPass ? "low-pass on: " : "low-pass off: ") << "noise " << juce::String (reduction.noiseDecibels, 2)
@@ -80,11 +87,7 @@ TEST (NoiseReduction, WithEveryRangeAtZeroTheOutputEqualsTheInput)
     setReduction (*plugin, "0 dB", false);
     ASSERT_TRUE (plugin->prepare (scene.sampleRate, 512));
 
-    const auto input = scene.make();
-    juce::AudioBuffer<float> output;
-    output.makeCopyOf (input);
-    plugin->process (output);
-
+    const auto [input, output] = render (*plugin, scene);
     EXPECT_LE (largestDifference (output, input), 3.1e-5f * peakOf (input));
 }
 
