@@ -47,39 +47,52 @@ juce::String CalmorAudioProcessor::AAXExt::getPageFileName() const
 //==============================================================================
 void CalmorAudioProcessor::setLowFrequencyLimit (float frequency)
 {
-    actualLowFreq = juce::jmin (frequency, actualHighFreq * inverseFrequencyRatio);
+    bandLimits.update ([this, frequency] (BandLimits limits)
+    {
+        return BandLimits { juce::jmin (frequency, limits.high * inverseFrequencyRatio), limits.high };
+    });
 }
 
 void CalmorAudioProcessor::setHighFrequencyLimit (float frequency)
 {
-    actualHighFreq = juce::jmax (frequency, actualLowFreq * frequencyRatio);
+    bandLimits.update ([this, frequency] (BandLimits limits)
+    {
+        return BandLimits { limits.low, juce::jmax (frequency, limits.low * frequencyRatio) };
+    });
 }
 
 void CalmorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // The pair goes into the copy, not the live tree: hosts save from any thread.
+    const auto limits = bandLimits.load();
     auto state = copyStateForSaving();
-    state.setProperty ("actualLowFreq", (double) actualLowFreq.load(), nullptr);
-    state.setProperty ("actualHighFreq", (double) actualHighFreq.load(), nullptr);
+    state.setProperty ("actualLowFreq", (double) limits.low, nullptr);
+    state.setProperty ("actualHighFreq", (double) limits.high, nullptr);
     writeState (state, destData);
 }
 
 void CalmorAudioProcessor::restoreBandLimits (const juce::ValueTree& state)
 {
-    // A stored limit that is not a finite number counts as absent; one outside the
+    // A stored limit converts as the framework converts a value to a number (text
+    // included); one that is not a finite number counts as absent, and one outside the
     // parameter range is brought into it, so the pair stays one the filters can run.
     const auto storedLimit = [&state] (const char* name, double absent)
     {
-        const auto value = state.getProperty (name, absent);
-        const auto number = value.isDouble() || value.isInt() || value.isInt64() || value.isBool()
-                                ? (double) value
-                                : absent;
+        const auto number = (double) state.getProperty (name, absent);
         const auto finite = std::isfinite (number) ? number : absent;
         return (float) juce::jlimit ((double) minimumFrequency, (double) maximumFrequency, finite);
     };
 
-    setLowFrequencyLimit (storedLimit ("actualLowFreq", 25.0));
-    setHighFrequencyLimit (storedLimit ("actualHighFreq", 16000.0));
+    const auto storedLow = storedLimit ("actualLowFreq", 25.0);
+    const auto storedHigh = storedLimit ("actualHighFreq", 16000.0);
+
+    // The stored low limit against the current high one, then the stored high limit
+    // against the new low one, as one write.
+    bandLimits.update ([this, storedLow, storedHigh] (BandLimits limits)
+    {
+        const auto low = juce::jmin (storedLow, limits.high * inverseFrequencyRatio);
+        return BandLimits { low, juce::jmax (storedHigh, low * frequencyRatio) };
+    });
 }
 
 void CalmorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -118,6 +131,7 @@ void CalmorAudioProcessor::prepareAudio (double sampleRate, int maximumExpectedS
     const auto maximumBlock = (uint32_t) juce::jmax (1, maximumExpectedSamplesPerBlock);
     const auto numChannels = (uint32_t) juce::jlimit (0, 2, getTotalNumOutputChannels());
 
+    takeBandLimits();
     core.prepareSmoothed ({ sampleRate, maximumBlock, numChannels });
     highPass.prepareSmoothed ({ sampleRate, maximumBlock, 1 });
     lowPass.prepareSmoothed ({ sampleRate, maximumBlock, 1 });
@@ -151,6 +165,8 @@ void CalmorAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce:
     const auto numChannels = (uint32_t) juce::jmin (buffer.getNumChannels(), (int) preparedChannels);
     if (numChannels == 0)
         return;
+
+    takeBandLimits();
 
     // A longer block than prepared for runs in pieces that fit the buffers. A block
     // of no samples still runs once, so that the meters report it.
@@ -263,8 +279,19 @@ void CalmorAudioProcessor::linkDetector (const vlib::BufferView<float>& block)
     vlib::applySmoothedGain (detector.getView(), linkGain);
 }
 
+void CalmorAudioProcessor::takeBandLimits() noexcept
+{
+    // One load: the engine and both filters see the same pair, and the engine's two
+    // limits glide together, so no pair in between gets closer than the factor 10.
+    const auto limits = bandLimits.load();
+    vlib::setPendingInStep (core.lowFreq, limits.low, core.highFreq, limits.high);
+    highPass.cutoff.pending = limits.low;
+    lowPass.cutoff.pending = limits.high;
+}
+
 void CalmorAudioProcessor::reset()
 {
+    takeBandLimits();
     lowPass.resetSmoothed();
     highPass.resetSmoothed();
     core.resetSmoothed();
@@ -292,14 +319,10 @@ void CalmorAudioProcessor::parameterChanged (const juce::String& parameterID, fl
     else if (parameterID == "LOWFREQ")
     {
         setLowFrequencyLimit (newValue);
-        core.lowFreq.pending = actualLowFreq.load();
-        highPass.cutoff.pending = actualLowFreq.load();
     }
     else if (parameterID == "HIGHFREQ")
     {
         setHighFrequencyLimit (newValue);
-        core.highFreq.pending = actualHighFreq.load();
-        lowPass.cutoff.pending = actualHighFreq.load();
     }
     else if (parameterID == "HPENABLE")
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/BandLimits.h"
 #include "plugin/CalmorCoreProcessor.h"
 #include "plugin/HFBiasFilter.h"
 #include "plugin/HP3.h"
@@ -62,10 +63,10 @@ public:
     };
 
     // The band limits under the factor-10 rule: the high limit is always at least
-    // frequencyRatio times the low one.
+    // frequencyRatio times the low one. Written by the parameter callback and the state
+    // restore on any thread; the audio thread takes the pair at the start of each block.
     AAXExt aaxExtensions;
-    vlib::RelaxedAtomic<float> actualLowFreq { 25.0f };
-    vlib::RelaxedAtomic<float> actualHighFreq { juce::jmax (16000.0f, 25.0f * 10.0f) };
+    AtomicBandLimits bandLimits { { 25.0f, juce::jmax (16000.0f, 25.0f * 10.0f) } };
     const float frequencyRatio = 10.0f;
     const float inverseFrequencyRatio = 0.1f;
 
@@ -76,9 +77,9 @@ public:
     static constexpr double maximumSampleRate = 384000.0;
 
     // The processing chain. Audio thread only, except the values the parameter
-    // callback writes (group values, pending targets, crossfade requests and the link
-    // target, all relaxed atomics) and the engine's band meter record, which the
-    // editor reads.
+    // callback writes (group values, crossfade requests and the link target, all relaxed
+    // atomics) and the engine's band meter record, which the editor reads. The pending
+    // band limits and cut-offs are the audio thread's copy of bandLimits.
     CalmorCoreProcessor core;
     HP3 highPass;
     vlib::BypassProcessorWrapper<LowPassFilter, Sample> lowPass;
@@ -98,6 +99,9 @@ private:
     void setLowFrequencyLimit (float frequency);
     void setHighFrequencyLimit (float frequency);
     void restoreBandLimits (const juce::ValueTree& state);
+
+    /** Audio thread: hands the band-limit pair to the engine and both cut filters. */
+    void takeBandLimits() noexcept;
 
     void processPiece (const vlib::BufferView<float>& block);
     void linkDetector (const vlib::BufferView<float>& block);

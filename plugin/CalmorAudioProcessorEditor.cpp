@@ -145,9 +145,8 @@ CalmorAudioProcessorEditor::CalmorAudioProcessorEditor (CalmorAudioProcessor& p)
 
     // Installed first, so that setSliders fills the captions.
     frequencyConstrainer.onChange = [this] { updateFrequencyLabels(); };
-    frequencyConstrainer.setSliders (lowFreqSlider, highFreqSlider,
-                                     (double) audioProcessor.actualLowFreq.load(),
-                                     (double) audioProcessor.actualHighFreq.load());
+    const auto bandLimits = audioProcessor.bandLimits.load();
+    frequencyConstrainer.setSliders (lowFreqSlider, highFreqSlider, (double) bandLimits.low, (double) bandLimits.high);
 
     stereoLinkSlider.setMouseDragSensitivity (400);
 

@@ -433,15 +433,16 @@ TEST (ProcessingChain, BandLimitsReachTheEngineAndTheCutFiltersUnderTheFactorTen
     {
         SCOPED_TRACE (juce::String (step.id) + " " + juce::String (step.value));
         setPlain (p, step.id, step.value);
+        EXPECT_EQ (p.bandLimits.load(), (BandLimits { step.low, step.high }));
 
+        // The next block hands the pair to the stages; after the 50 ms glide they stand
+        // at the new limits.
+        auto audio = makeNoise (2, 4800, 0.1f);
+        processInBlocks (p, audio, 512);
         EXPECT_EQ (p.core.lowFreq.pending.load(), step.low);
         EXPECT_EQ (p.highPass.cutoff.pending.load(), step.low);
         EXPECT_EQ (p.core.highFreq.pending.load(), step.high);
         EXPECT_EQ (p.lowPass.cutoff.pending.load(), step.high);
-
-        // After the 50 ms glide the stages stand at the new limits.
-        auto audio = makeNoise (2, 4800, 0.1f);
-        processInBlocks (p, audio, 512);
         EXPECT_NEAR (p.core.lowFreq.value.getCurrentValue(), step.low, step.low * 1.0e-5f);
         EXPECT_NEAR (p.core.highFreq.value.getCurrentValue(), step.high, step.high * 1.0e-5f);
         EXPECT_NEAR (p.highPass.cutoff.value.getCurrentValue(), step.low, step.low * 1.0e-5f);

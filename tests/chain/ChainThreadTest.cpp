@@ -53,7 +53,8 @@ TEST (ChainThreads, ParametersChangeAndMetersAreReadWhileTheAudioThreadProcesses
                 for (int lane = 0; lane < CalmorCoreProcessor::numBands; ++lane)
                     sum += processor->core.bandLevels[lane].load() + processor->core.bandMinGains[lane].load();
 
-                sum += processor->actualLowFreq.load() + processor->actualHighFreq.load();
+                const auto limits = processor->bandLimits.load();
+                sum += limits.low + limits.high;
                 sum += (float) processor->processorSpec.sampleRate.load();
             }
             volatile float sink = sum; // keeps the reads
@@ -68,4 +69,105 @@ TEST (ChainThreads, ParametersChangeAndMetersAreReadWhileTheAudioThreadProcesses
 
         EXPECT_GE (blocks.load(), 200);
     }
+}
+
+namespace
+{
+
+// A pair the engine's filters run stably with: inside the parameter range, the high
+// limit at least ten times the low one (up to single-precision rounding of the glides).
+bool isValidPair (float low, float high)
+{
+    return low >= 25.0f * 0.9999f && high <= 16000.0f * 1.0001f && high >= low * 10.0f * 0.9999f;
+}
+
+} // namespace
+
+// Automation moves "Low Freq" on the audio thread, an editor moves "High Freq" on another
+// and states with other pairs are restored on a third. Each pair the audio thread takes
+// (the engine's ramp targets and the filters' cut-offs) and each pair the engine passes
+// while it glides must keep the factor 10.
+TEST (ChainThreads, BandLimitsFromSeveralThreadsReachTheAudioAsValidPairs)
+{
+    auto processor = makePrepared (48000.0, 32, 2);
+    auto& core = processor->core;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> invalidPairs { 0 };
+    std::atomic<float> firstInvalidLow { 0.0f }, firstInvalidHigh { 0.0f };
+
+    std::vector<juce::MemoryBlock> states;
+    for (const auto& [low, high] : { std::pair (25.0f, 250.0f), std::pair (1600.0f, 16000.0f), std::pair (200.0f, 4000.0f) })
+    {
+        CalmorAudioProcessor source;
+        setPlain (source, "HIGHFREQ", high);
+        setPlain (source, "LOWFREQ", low);
+        source.getStateInformation (states.emplace_back());
+    }
+
+    std::thread audio ([&]
+    {
+        auto signal = makeNoise (2, 32, 0.05f);
+        juce::AudioBuffer<float> block (2, 32);
+        juce::MidiBuffer midi;
+        std::mt19937 random (21);
+        std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
+        auto* lowFrequency = processor->parameters.getParameter ("LOWFREQ");
+
+        const auto check = [&] (float low, float high)
+        {
+            if (! isValidPair (low, high) && invalidPairs++ == 0)
+            {
+                firstInvalidLow = low;
+                firstInvalidHigh = high;
+            }
+        };
+
+        while (running.load() || blocks.load() < 2000)
+        {
+            if (blocks.load() % 3 == 0)
+                lowFrequency->setValueNotifyingHost (normalised (random));
+
+            block.copyFrom (0, 0, signal, 0, 0, 32);
+            block.copyFrom (1, 0, signal, 1, 0, 32);
+            processor->processBlock (block, midi);
+            ++blocks;
+
+            check (core.lowFreq.value.getTargetValue(), core.highFreq.value.getTargetValue());
+            check (core.lowFreq.value.getCurrentValue(), core.highFreq.value.getCurrentValue());
+            check (processor->highPass.cutoff.pending.load(), processor->lowPass.cutoff.pending.load());
+        }
+    });
+
+    std::thread editor ([&]
+    {
+        std::mt19937 random (22);
+        std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
+        auto* highFrequency = processor->parameters.getParameter ("HIGHFREQ");
+
+        while (running.load())
+            highFrequency->setValueNotifyingHost (normalised (random));
+    });
+
+    std::thread restore ([&]
+    {
+        for (size_t round = 0; running.load(); ++round)
+        {
+            const auto& state = states[round % states.size()];
+            processor->setStateInformation (state.getData(), (int) state.getSize());
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    running = false;
+    editor.join();
+    restore.join();
+    audio.join();
+
+    EXPECT_GE (blocks.load(), 2000);
+    EXPECT_EQ (invalidPairs.load(), 0) << "first: " << firstInvalidLow.load() << " / " << firstInvalidHigh.load() << " Hz";
+
+    const auto limits = processor->bandLimits.load();
+    EXPECT_TRUE (isValidPair (limits.low, limits.high)) << limits.low << " / " << limits.high;
 }

@@ -274,8 +274,8 @@ TEST_F (EditorTest, FrequencyBoxesOpenOnTheClampedLimits)
     // The high limit first, then a low limit the rule pulls down to a tenth of it.
     setParameter ("HIGHFREQ", 5000.0f);
     setParameter ("LOWFREQ", 2000.0f);
-    ASSERT_FLOAT_EQ (processor.actualLowFreq.load(), 500.0f);
-    ASSERT_FLOAT_EQ (processor.actualHighFreq.load(), 5000.0f);
+    ASSERT_FLOAT_EQ (processor.bandLimits.load().low, 500.0f);
+    ASSERT_FLOAT_EQ (processor.bandLimits.load().high, 5000.0f);
 
     auto& e = openEditor();
 

@@ -44,7 +44,8 @@ std::vector<float> parameterValues (CalmorAudioProcessor& processor)
 
 std::pair<float, float> bandLimits (const CalmorAudioProcessor& processor)
 {
-    return { processor.actualLowFreq.load(), processor.actualHighFreq.load() };
+    const auto limits = processor.bandLimits.load();
+    return { limits.low, limits.high };
 }
 
 // A pair the filters can always run with.
@@ -174,8 +175,13 @@ TEST (CalmorProcessor, CraftedBandLimitsRestoreToASafePair)
         { 0.0, 0.0, 25.0f, 250.0f },
         { 1.0e30, 1.0e30, 1600.0f, 16000.0f },
         { 5000.0, 2000.0, 1600.0f, 16000.0f },
-        { "800", juce::var(), 25.0f, 16000.0f },
         { 800, 8000, 800.0f, 8000.0f },
+        // Text and other types convert as the framework converts a value to a number.
+        { "800", "8000.5", 800.0f, 8000.5f },
+        { "800", juce::var(), 800.0f, 8000.0f },
+        { "  1000 Hz", true, 1000.0f, 10000.0f },
+        { "abc", "inf", 25.0f, 16000.0f },
+        { "nan", juce::int64 (4000), 25.0f, 4000.0f },
     };
 
     for (const auto& c : cases)

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "tests/integration/TestBundle.h"
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+struct Move
+{
+    const char* name;
+    const char* text;
+};
+
+void apply (host::HostedPlugin& plugin, const std::vector<Move>& moves)
+{
+    for (const auto& move : moves)
+        ASSERT_TRUE (plugin.setParameterText (move.name, move.text)) << move.name;
+}
+
+// Every stage acts, so that the band limits and both cut-offs shape the output.
+const std::vector<Move> everyStageOn { { "Threshold", "-50 dB" }, { "Range 1", "-24 dB" }, { "Range 2", "-24 dB" },
+                                       { "Range 3", "-24 dB" }, { "Range 4", "-24 dB" }, { "Range 5", "-24 dB" },
+                                       { "Range 6", "-24 dB" }, { "HPF Enable", "On" }, { "LPF Enable", "On" } };
+
+// Stereo pink noise (a sum of three first-order lowpassed white noises and white) at an
+// RMS level of -30 dB.
+juce::AudioBuffer<float> pinkNoise (int numSamples, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> white (-1.0f, 1.0f);
+    juce::AudioBuffer<float> noise (2, numSamples);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto w = white (random);
+            b0 = 0.99765f * b0 + w * 0.0990460f;
+            b1 = 0.96300f * b1 + w * 0.2965164f;
+            b2 = 0.57000f * b2 + w * 1.0526913f;
+            noise.setSample (c, i, b0 + b1 + b2 + w * 0.1848f);
+        }
+    }
+
+    const auto rms = std::hypot (noise.getRMSLevel (0, 0, numSamples), noise.getRMSLevel (1, 0, numSamples))
+                     / std::sqrt (2.0f);
+    noise.applyGain (juce::Decibels::decibelsToGain (-30.0f) / rms);
+    return noise;
+}
+
+juce::AudioBuffer<float> tail (const juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    juce::AudioBuffer<float> end (buffer.getNumChannels(), numSamples);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        end.copyFrom (c, 0, buffer, c, buffer.getNumSamples() - numSamples, numSamples);
+    return end;
+}
+
+float peakOf (const juce::AudioBuffer<float>& buffer)
+{
+    float peak = 0.0f;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto sample = std::abs (buffer.getSample (c, i));
+            if (! std::isfinite (sample))
+                return std::numeric_limits<float>::infinity();
+            peak = juce::jmax (peak, sample);
+        }
+    return peak;
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float largest = 0.0f;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return largest;
+}
+
+} // namespace
+
+// A host restores a state into an instance that plays pink noise, whatever its band limits
+// were: the output stays bounded, and once the glides and the band gains have settled it
+// is what a new instance restored with the same state makes of the same input.
+TEST (StateRestore, MidStreamRestoresSoundAsInANewInstance)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Move> source;
+        std::vector<Move> destination;
+    };
+
+    const Case cases[] {
+        { "25 / 250 into 1600 / 16000", { { "High Freq", "250 Hz" }, { "Low Freq", "2.0 kHz" } }, { { "Low Freq", "2.0 kHz" } } },
+        { "800 / 8000 into 1600 / 16000", { { "High Freq", "8.0 kHz" }, { "Low Freq", "2.0 kHz" } }, { { "Low Freq", "2.0 kHz" } } },
+        { "narrow, exactly the factor 10", { { "Low Freq", "1.0 kHz" }, { "High Freq", "10.0 kHz" } }, {} },
+        { "wide, into limits moved high first", {}, { { "High Freq", "1.0 kHz" }, { "Low Freq", "500 Hz" } } },
+        { "wide, into limits moved low first", {}, { { "Low Freq", "500 Hz" }, { "High Freq", "1.0 kHz" } } },
+        { "high limit held by the rule, into limits moved low first",
+          { { "Low Freq", "1.6 kHz" }, { "High Freq", "100 Hz" } }, { { "Low Freq", "100 Hz" }, { "High Freq", "16 kHz" } } },
+        { "800 / 16000 into a high limit of 1000",
+          { { "High Freq", "8.0 kHz" }, { "Low Freq", "800 Hz" }, { "High Freq", "16 kHz" } }, { { "High Freq", "1.0 kHz" } } },
+    };
+
+    const auto before = pinkNoise ((int) (0.5 * sampleRate), 1);
+    const auto after = pinkNoise ((int) (2.0 * sampleRate), 2);
+    const auto settled = (int) (0.5 * sampleRate);
+    const auto inputPeak = peakOf (after);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        auto source = loadTestBundle();
+        ASSERT_NE (source, nullptr);
+        apply (*source, everyStageOn);
+        apply (*source, c.source);
+        const auto state = source->saveState();
+
+        // Half a second of noise, then the restore between two blocks.
+        auto playing = loadTestBundle();
+        ASSERT_NE (playing, nullptr);
+        apply (*playing, c.destination);
+        ASSERT_TRUE (playing->prepare (sampleRate, blockSize));
+        auto first = before;
+        playing->process (first);
+
+        playing->restoreState (state);
+        auto restored = after;
+        playing->process (restored);
+
+        auto fresh = loadTestBundle();
+        ASSERT_NE (fresh, nullptr);
+        fresh->restoreState (state);
+        ASSERT_TRUE (fresh->prepare (sampleRate, blockSize));
+        auto reference = after;
+        fresh->process (reference);
+
+        EXPECT_LE (peakOf (restored), 2.0f * inputPeak);
+        const auto difference = largestDifference (tail (restored, settled), tail (reference, settled));
+        EXPECT_LE (difference, 1.0e-3f * inputPeak);
+    }
+}
