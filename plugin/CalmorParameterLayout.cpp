@@ -2,6 +2,7 @@
 
 #include "plugin/ValueTexts.h"
 #include "vlib/processor/MakeLogRange.h"
+#include "vlib/processor/SwitchParameter.h"
 
 juce::AudioProcessorValueTreeState::ParameterLayout CalmorAudioProcessor::createParameterLayout()
 {
@@ -30,8 +31,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout CalmorAudioProcessor::create
     const auto addSwitch = [&parameters] (const juce::String& id, const juce::String& name,
                                           const BoolAttributes& attributes = {})
     {
-        parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name,
-                                                                          false, attributes));
+        parameters.push_back (std::make_unique<vlib::SwitchParameter> (juce::ParameterID { id, 1 }, name,
+                                                                       false, attributes));
     };
 
     addFloat ("T", "Threshold", { -140.0f, 0.0f, 0.1f, 1.8f }, -140.0f, decibels);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/helpers/MessageLoop.h"
 #include "tests/integration/TestBundle.h"
 
 #include <cmath>
@@ -149,5 +150,65 @@ TEST (StateRestore, MidStreamRestoresSoundAsInANewInstance)
         EXPECT_LE (peakOf (restored), 2.0f * inputPeak);
         const auto difference = largestDifference (tail (restored, settled), tail (reference, settled));
         EXPECT_LE (difference, 1.0e-3f * inputPeak);
+    }
+}
+
+// A host may send a switch any normalised value. It reads back 0 or 1, the nearer end,
+// and a saved state gives back exactly what it read, as pluginval's randomised state
+// test expects of every parameter.
+TEST (StateRestore, SwitchesReadBackAndRestoreAsTheNearerEnd)
+{
+    auto plugin = loadTestBundle();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->prepare (sampleRate, blockSize));
+
+    std::vector<juce::AudioProcessorParameter*> switches;
+    for (auto* name : { "HPF Enable", "LPF Enable", "HF Bias", "Bypass" })
+        switches.push_back (plugin->findParameter (name));
+    ASSERT_EQ (std::count (switches.begin(), switches.end(), nullptr), 0);
+
+    std::mt19937 random (23757);
+    std::uniform_real_distribution<float> inBetween (0.001f, 0.999f);
+    juce::AudioBuffer<float> audio (2, blockSize);
+
+    const auto sendInBetweenValues = [&]
+    {
+        std::vector<float> nearerEnds;
+        for (auto* parameter : switches)
+        {
+            const auto sent = inBetween (random);
+            parameter->setValue (sent);
+            nearerEnds.push_back (sent >= 0.5f ? 1.0f : 0.0f);
+        }
+
+        // The values reach the plug-in through its controller and with the next block.
+        audio.clear();
+        plugin->process (audio);
+        return nearerEnds;
+    };
+
+    const auto readBack = [&]
+    {
+        std::vector<float> values;
+        for (auto* parameter : switches)
+            values.push_back (parameter->getValue());
+        return values;
+    };
+
+    for (int round = 0; round < 8; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto expected = sendInBetweenValues();
+        EXPECT_TRUE (testing_helpers::runMessageLoopUntil ([&] { return readBack() == expected; }, 2000));
+        EXPECT_EQ (switches[0]->getCurrentValueAsText(), expected[0] != 0.0f ? "On" : "Off");
+        EXPECT_EQ (switches[3]->getCurrentValueAsText(), expected[3] != 0.0f ? "Bypassed" : "Normal");
+
+        const auto state = plugin->saveState();
+        sendInBetweenValues();
+        testing_helpers::runMessageLoop (100);
+
+        plugin->restoreState (state);
+        testing_helpers::runMessageLoop (100);
+        EXPECT_EQ (readBack(), expected);
     }
 }
