@@ -47,6 +47,10 @@ juce::String CalmorAudioProcessor::AAXExt::getPageFileName() const
 //==============================================================================
 void CalmorAudioProcessor::setLowFrequencyLimit (float frequency)
 {
+    // A limit that is not a number would pass both comparisons of the rule.
+    if (! std::isfinite (frequency))
+        return;
+
     bandLimits.update ([this, frequency] (BandLimits limits)
     {
         return BandLimits { juce::jmin (frequency, limits.high * inverseFrequencyRatio), limits.high };
@@ -55,6 +59,9 @@ void CalmorAudioProcessor::setLowFrequencyLimit (float frequency)
 
 void CalmorAudioProcessor::setHighFrequencyLimit (float frequency)
 {
+    if (! std::isfinite (frequency))
+        return;
+
     bandLimits.update ([this, frequency] (BandLimits limits)
     {
         return BandLimits { limits.low, juce::jmax (frequency, limits.low * frequencyRatio) };

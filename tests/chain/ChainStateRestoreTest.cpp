@@ -169,3 +169,45 @@ TEST (ChainStateRestore, TheEngineLimitsGlideInStep)
     EXPECT_EQ (core.lowFreq.value.getCurrentValue(), 1000.0f);
     EXPECT_EQ (core.highFreq.value.getCurrentValue(), 10050.0f);
 }
+
+// A child of another type than "PARAM" still binds the parameter its "id" names. One
+// holding a value that is not a number must not reach the audio, neither while it is
+// loaded nor after the next valid state.
+TEST (ChainStateRestore, ANonFiniteValueInAnyChildNeverReachesTheAudio)
+{
+    const auto valid = stateAfter ({ { "HIGHFREQ", 8000.0f }, { "LOWFREQ", 300.0f }, { "T", -40.0f } });
+
+    for (auto* id : { "T", "R3", "LOWFREQ", "HIGHFREQ", "STLINK", "BYPASS" })
+    {
+        SCOPED_TRACE (id);
+        auto tree = juce::ValueTree::readFromData (valid.getData(), valid.getSize());
+        juce::ValueTree child ("Other");
+        child.setProperty ("id", id, nullptr).setProperty ("value", std::numeric_limits<double>::quiet_NaN(), nullptr);
+        tree.appendChild (child, nullptr);
+
+        juce::MemoryBlock crafted;
+        {
+            juce::MemoryOutputStream stream (crafted, false);
+            tree.writeToStream (stream);
+        }
+
+        auto processor = makePrepared (48000.0, 256);
+        setPlain (*processor, "HPENABLE", 1.0f);
+        setPlain (*processor, "LPENABLE", 1.0f);
+
+        for (const auto& state : { crafted, valid })
+        {
+            restore (*processor, state);
+            auto audio = makeNoise (2, 9600, 0.03f, 5);
+            processInBlocks (*processor, audio, 256);
+            EXPECT_TRUE (isFinite (audio));
+            EXPECT_FALSE (processor->bypassCrossfade.requested.load());
+
+            for (auto* p : processor->getParameters())
+                EXPECT_TRUE (std::isfinite (p->getValue())) << p->getName (100);
+        }
+
+        EXPECT_EQ (processor->core.lowFreq.value.getCurrentValue(), 300.0f);
+        EXPECT_EQ (processor->core.highFreq.value.getCurrentValue(), 8000.0f);
+    }
+}

@@ -3,6 +3,8 @@
 #include "plugin/CalmorAudioProcessor.h"
 #include "vlib/processor/StateReader.h"
 
+#include <chrono>
+#include <optional>
 #include <random>
 
 namespace
@@ -213,6 +215,76 @@ TEST (CalmorProcessor, NonFiniteParameterValuesFallBackToDefaults)
     EXPECT_NEAR (processor.parameters.getRawParameterValue ("R1")->load(), 0.0f, 1.0e-4f);
 }
 
+// The framework binds a parameter to any direct child whose "id" names it, whatever the
+// child's type; of several, the last one wins, and its "value" is read as a number (text
+// included; missing means the default). Whatever the children, every parameter ends on a
+// finite value inside its range.
+TEST (CalmorProcessor, EveryChildThatBindsAParameterGivesAFiniteValueInItsRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+
+    struct Child { const char* type; const char* id; std::optional<juce::var> value; };
+    struct Case { const char* what; std::vector<Child> children; const char* id; float expected; };
+
+    const Case cases[] {
+        { "NaN in another type", { { "X", "T", nan } }, "T", -140.0f },
+        { "+inf in another type", { { "X", "LOWFREQ", inf } }, "LOWFREQ", 25.0f },
+        { "-inf in another type", { { "X", "HIGHFREQ", -inf } }, "HIGHFREQ", 16000.0f },
+        { "NaN link", { { "X", "STLINK", nan } }, "STLINK", 0.0f },
+        { "NaN bypass", { { "X", "BYPASS", nan } }, "BYPASS", 0.0f },
+        { "NaN as text", { { "PARAM", "T", "nan" } }, "T", -140.0f },
+        { "a number as text", { { "PARAM", "T", "-20" } }, "T", -20.0f },
+        { "text without a number", { { "PARAM", "T", "abc" } }, "T", 0.0f },
+        { "a bool", { { "PARAM", "R1", true } }, "R1", 1.0f },
+        { "an int64", { { "PARAM", "R1", juce::int64 (-7) } }, "R1", -7.0f },
+        { "no value", { { "PARAM", "T", std::nullopt } }, "T", -140.0f },
+        { "the later duplicate wins", { { "PARAM", "T", -60.0 }, { "Other", "T", -50.0 } }, "T", -50.0f },
+        { "above the range", { { "PARAM", "T", 50.0 } }, "T", 0.0f },
+        { "far below the range", { { "PARAM", "T", -1.0e300 } }, "T", -140.0f },
+        { "a frequency far above the range", { { "PARAM", "LOWFREQ", 1.0e9 } }, "LOWFREQ", 16000.0f },
+        { "a negative link", { { "PARAM", "STLINK", -5.0 } }, "STLINK", 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        CalmorAudioProcessor processor;
+        setPlain (processor, "T", -30.0f);
+        auto tree = treeOf (stateOf (processor));
+
+        for (const auto& child : c.children)
+        {
+            juce::ValueTree node (child.type);
+            node.setProperty ("id", child.id, nullptr);
+            if (child.value.has_value())
+                node.setProperty ("value", *child.value, nullptr);
+            tree.appendChild (node, nullptr);
+        }
+
+        // A tree nested one level deeper binds nothing.
+        juce::ValueTree group ("Group");
+        group.appendChild (juce::ValueTree ("PARAM").setProperty ("id", "R2", nullptr).setProperty ("value", nan, nullptr), nullptr);
+        tree.appendChild (group, nullptr);
+
+        const auto state = streamOf (tree);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+
+        EXPECT_NEAR (processor.parameters.getRawParameterValue (c.id)->load(), c.expected, 1.0e-4f);
+        EXPECT_NEAR (processor.parameters.getRawParameterValue ("R2")->load(), 0.0f, 1.0e-4f);
+
+        for (auto* p : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            const auto plain = ranged->convertFrom0to1 (p->getValue());
+            EXPECT_TRUE (p->getValue() >= 0.0f && p->getValue() <= 1.0f) << p->getName (100);
+            EXPECT_EQ (processor.parameters.getRawParameterValue (ranged->getParameterID())->load(), plain) << p->getName (100);
+        }
+
+        expectSafePair (processor);
+    }
+}
+
 namespace
 {
 
@@ -333,5 +405,93 @@ TEST (CalmorProcessor, RandomAndMutatedStatesNeverHarmTheProcessor)
         // Start the next run from a known state now and then, so mutations keep meaning something.
         if (run % 50 == 0)
             processor.setStateInformation (valid.getData(), (int) valid.getSize());
+    }
+}
+
+namespace
+{
+
+// A real state with `extra` more properties on its root and, optionally, one binary
+// property of `blobSize` bytes, written straight as the stream so that making it is quick.
+juce::MemoryBlock padded (CalmorAudioProcessor& processor, int extra, size_t blobSize = 0)
+{
+    const auto tree = treeOf (stateOf (processor));
+    return crafted ([&] (auto& out)
+    {
+        out.writeString (tree.getType().toString());
+        putCount (out, tree.getNumProperties() + extra + (blobSize > 0 ? 1 : 0));
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            out.writeString (tree.getPropertyName (i).toString());
+            tree.getProperty (tree.getPropertyName (i)).writeToStream (out);
+        }
+
+        for (int i = 0; i < extra; ++i)
+        {
+            out.writeString ("junk" + juce::String (i));
+            juce::var (i).writeToStream (out);
+        }
+
+        if (blobSize > 0)
+        {
+            out.writeString ("blob");
+            juce::var (juce::MemoryBlock (blobSize, true)).writeToStream (out);
+        }
+
+        putCount (out, tree.getNumChildren());
+        for (const auto& child : tree)
+            child.writeToStream (out);
+    });
+}
+
+} // namespace
+
+// The plug-in writes a few hundred bytes in 16 trees; the bound lies far above that, and
+// a state beyond it is refused before anything is decoded.
+TEST (CalmorProcessor, AStateFarOverTheSizeBoundIsRefusedQuickly)
+{
+    CalmorAudioProcessor source;
+    setPlain (source, "T", -45.0f);
+    setPlain (source, "HIGHFREQ", 5000.0f);
+    source.parameters.state.appendChild (juce::ValueTree ("EditorState"), nullptr);
+    const auto own = stateOf (source);
+    ASSERT_LT (own.getSize(), 1024u);
+
+    struct Case { const char* what; juce::MemoryBlock state; bool loads; };
+    const Case cases[] {
+        { "the plug-in's own state", own, true },
+        { "500 more properties", padded (source, 500), true },
+        { "a 60 KB binary property", padded (source, 0, 60000), true },
+        { "1000 more properties", padded (source, 1000), false },
+        { "a 70 KB binary property", padded (source, 0, 70000), false },
+        { "300,000 more properties", padded (source, 300000), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        CalmorAudioProcessor processor;
+        const auto before = parameterValues (processor);
+
+        const auto start = std::chrono::steady_clock::now();
+        processor.setStateInformation (c.state.getData(), (int) c.state.getSize());
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+        // It took 17 s for 300,000 properties; a guard against a hang, not a speed figure.
+        EXPECT_LT (seconds, 2.0);
+        EXPECT_EQ (vlib::StateReader::measureTree (c.state.getData(), c.state.getSize()) != 0, c.loads);
+
+        if (c.loads)
+        {
+            EXPECT_EQ (parameterValues (processor), parameterValues (source));
+            EXPECT_EQ (bandLimits (processor), bandLimits (source));
+        }
+        else
+        {
+            EXPECT_EQ (parameterValues (processor), before);
+            EXPECT_EQ (bandLimits (processor), std::make_pair (25.0f, 16000.0f));
+            EXPECT_FALSE (processor.parameters.state.hasProperty ("junk0"));
+        }
     }
 }

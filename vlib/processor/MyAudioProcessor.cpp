@@ -124,10 +124,12 @@ juce::ValueTree MyAudioProcessor::readState (const void* data, int sizeInBytes)
 {
     auto state = StateReader::read (data, sizeInBytes);
 
-    // A parameter value that is not a finite number would reach the audio as such;
-    // without it the parameter takes its default.
+    // The framework binds a parameter to any direct child whose "id" names it, whatever
+    // the child's type, and reads its "value" as a number (text included). One that is
+    // not a finite number would reach the audio as such; without it the parameter takes
+    // its default. Finite values outside the range the framework brings into it.
     for (auto child : state)
-        if (child.hasType ("PARAM") && child.hasProperty ("value")
+        if (child.hasProperty ("id") && child.hasProperty ("value")
             && ! std::isfinite ((double) child.getProperty ("value")))
             child.removeProperty ("value", nullptr);
 

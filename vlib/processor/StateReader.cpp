@@ -1,5 +1,7 @@
 #include "vlib/processor/StateReader.h"
 
+#include <algorithm>
+
 namespace vlib
 {
 
@@ -25,6 +27,8 @@ private:
     };
 
     size_t remaining() const noexcept { return (size_t) (end - cursor); }
+
+    bool item() noexcept { return ++itemsSeen <= StateReader::maximumItems; }
 
     bool skip (size_t numBytes) noexcept
     {
@@ -111,7 +115,7 @@ private:
                     return false;
 
                 for (int i = 0; i < numItems; ++i)
-                    if (! value (depth + 1))
+                    if (! item() || ! value (depth + 1))
                         return false;
 
                 return cursor == valueEnd;
@@ -124,7 +128,7 @@ private:
 
     bool tree (int depth)
     {
-        if (depth >= StateReader::maximumDepth || ! name())
+        if (depth >= StateReader::maximumDepth || ! item() || ! name())
             return false;
 
         // A property takes a name of at least one character and a value: 3 bytes.
@@ -133,7 +137,7 @@ private:
             return false;
 
         for (int i = 0; i < numProperties; ++i)
-            if (! name() || ! value (depth))
+            if (! item() || ! name() || ! value (depth))
                 return false;
 
         // A child takes a type, a property count and a child count: 4 bytes.
@@ -151,6 +155,7 @@ private:
     const uint8_t* data;
     const uint8_t* end;
     const uint8_t* cursor;
+    int itemsSeen = 0;
 };
 
 } // namespace
@@ -160,7 +165,8 @@ size_t StateReader::measureTree (const void* data, size_t sizeInBytes)
     if (data == nullptr || sizeInBytes == 0)
         return 0;
 
-    return StreamWalker (static_cast<const uint8_t*> (data), sizeInBytes).walkTree();
+    // A tree that does not end within the size limit runs out of bytes and is refused.
+    return StreamWalker (static_cast<const uint8_t*> (data), std::min (sizeInBytes, maximumSize)).walkTree();
 }
 
 juce::ValueTree StateReader::read (const void* data, int sizeInBytes)

@@ -8,9 +8,11 @@ namespace vlib
 /** Reads a binary value-tree stream that came from outside the process.
 
     The framework's reader trusts the counts in the stream: a crafted or damaged state
-    can make it allocate gigabytes, recurse without end or hand back half a tree. This
-    reader first walks the bytes and checks that they form exactly one complete tree
-    within its limits, and only then lets the framework decode them.
+    can make it allocate gigabytes, recurse without end or hand back half a tree, and its
+    time grows with the square of the number of properties of one tree. This reader first
+    walks the bytes and checks that they form exactly one complete tree within its limits,
+    and only then lets the framework decode them; a tree beyond the limits is refused
+    after at most maximumSize bytes have been looked at.
 */
 struct StateReader
 {
@@ -24,6 +26,14 @@ struct StateReader
 
     /** Deepest nesting of trees and arrays accepted; a plug-in state uses three levels. */
     static constexpr int maximumDepth = 32;
+
+    /** Largest tree accepted, in bytes; a plug-in state takes well under a kilobyte. */
+    static constexpr size_t maximumSize = 64 * 1024;
+
+    /** Most trees, properties and array elements accepted in one tree, counted together;
+        a plug-in state has 16 trees and about 30 properties.
+    */
+    static constexpr int maximumItems = 1024;
 };
 
 } // namespace vlib
