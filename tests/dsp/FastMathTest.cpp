@@ -2,6 +2,8 @@
 
 #include "vlib/dsp/FastMath.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -163,7 +165,9 @@ TEST (FastMath, WorstErrorOverTheValidRangeStaysWithinTheBound)
         { fastLog2Forms, positiveNormalFloats(), [] (double x) { return std::log2 (x); }, 9e-4, false },
         // Outside p in [-125.957, 128.043) the written exponent field is 0 or 255.
         { coarsePow2Forms, evenlySpaced (-125.95f, 128.04f, 400000), [] (double p) { return std::exp2 (p); }, 0.031, true },
-        { fastPow2Forms, evenlySpaced (-126.0f, 127.999f, 400000), [] (double p) { return std::exp2 (p); }, 6e-5, true },
+        // Summed from the left, v is rounded three times at its resolution of 2^-15:
+        // up to 6.68e-5 (near p = -121).
+        { fastPow2Forms, evenlySpaced (-126.0f, 127.999f, 400000), [] (double p) { return std::exp2 (p); }, 6.7e-5, true },
         // Results below the smallest normal float (x < -87.3365) are denormal and
         // lose precision (3.6e-7 at -87.68); the audio thread flushes them to 0.
         { fastExpForms, evenlySpaced (-87.33f, 88.376f, 400000), [] (double x) { return std::exp (x); }, 3.05e-7, true },
@@ -237,6 +241,65 @@ TEST (FastMath, OneFourAndEightLanesAgreeLaneByLane)
                 ASSERT_EQ (bitsOf (r.one[i]), bitsOf (r.four[i])) << forms->name << " (" << arguments[i] << ")";
         }
     }
+}
+
+// fastPow2 step by step, in single precision: t = p + 383; z from the pattern of t;
+// v = p + 378.76422 - 1.4901291 z + 27.728 / (5.8425255 - z), summed from the left,
+// with the product 1.4901291 z fused into its sum; the 256-offset write of v. One
+// float divides exactly; the vector forms refine the reciprocal estimate once and
+// fuse 27.728 times it into the last sum.
+float fastPow2Steps (float p, bool exactDivision)
+{
+    const auto t = p + 383.0f;
+    const auto z = floatOf (((bitsOf (t) << 8) & 0x007FFF00u) | 0x3F800000u);
+    const auto sum = std::fma (-1.4901291f, z, p + 378.76422f);
+    const auto denominator = 5.8425255f - z;
+
+    float v;
+    if (exactDivision)
+    {
+        v = sum + 27.728f / denominator;
+    }
+    else
+    {
+        const auto e = vlib::reciprocalEstimate (denominator);
+        v = std::fma (27.728f, e * std::fma (-denominator, e, 2.0f), sum);
+    }
+
+    return floatOf ((bitsOf (v) << 8) & 0x7FFFFF00u);
+}
+
+TEST (FastMath, PowerOfTwoFollowsItsConstructionBitForBit)
+{
+    // The whole valid range, and the band floors of every range setting: a range of
+    // r dB is scaled by 0.6 below 0 and by 0.4 above, then turned into a power of two.
+    auto arguments = evenlySpaced (-126.0f, 127.999f, 4000000);
+    const juce::NormalisableRange<float> range (-24.0f, 6.0f, 0.1f);
+    for (int step = 0; step <= 300; ++step)
+    {
+        const auto decibels = range.snapToLegalValue (-24.0f + 0.1f * (float) step);
+        arguments.push_back (0.16609640f * (decibels > 0.0f ? decibels * 0.4f : decibels * 0.6f));
+    }
+
+    const auto r = evaluate (fastPow2Forms, arguments);
+    int differing[3] {};
+    float firstDiffering[3] {};
+
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const auto exact = bitsOf (fastPow2Steps (arguments[i], true));
+        const auto refined = bitsOf (fastPow2Steps (arguments[i], false));
+        const uint32_t results[] { bitsOf (r.one[i]), bitsOf (r.four[i]), bitsOf (r.eight[i]) };
+        const uint32_t expected[] { exact, refined, refined };
+
+        for (int form = 0; form < 3; ++form)
+            if (results[form] != expected[form] && differing[form]++ == 0)
+                firstDiffering[form] = arguments[i];
+    }
+
+    for (int form = 0; form < 3; ++form)
+        EXPECT_EQ (differing[form], 0) << (form == 0 ? "one" : form == 1 ? "four" : "eight")
+                                       << " lanes, first at " << firstDiffering[form];
 }
 
 TEST (FastMath, ExponentialClampsItsArgument)

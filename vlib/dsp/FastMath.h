@@ -26,7 +26,7 @@ namespace vlib
     | coarseLog2   | x > 0                             | +-0.0431 absolute                               |
     | fastLog2     | x > 0, or 0 (gives about -127.0)  | 9e-4 absolute (1.1e-4 with an exact reciprocal) |
     | coarsePow2   | p in [-125.95, 128.04)            | 3.1 % relative                                  |
-    | fastPow2     | p in about [-126, 128)            | 6e-5 relative                                   |
+    | fastPow2     | p in about [-126, 128)            | 6.7e-5 relative                                 |
     | fastExp      | x in [-87.33, 88.37626]           | 3e-7 relative; clamps to +-88.37626             |
     | taylorCos    | w in radians, small               | 2.7e-4 at 2.0 rad, 2.5e-3 at 2.5 rad            |
     | taylorSin    | w in radians, small               | 1.4e-3 at 2.0 rad, 1.0e-2 at 2.5 rad            |
@@ -122,7 +122,7 @@ inline V coarsePow2 (V p) noexcept
     return detail::offsetWrite (V (382.95694f) + p);
 }
 
-/** 2^p within 6e-5 relative for p in about [-126, 128).
+/** 2^p within 6.7e-5 relative for p in about [-126, 128).
     The fractional part of p corrects the fixed-point power by a rational function;
     one float divides exactly, the vector forms use the refined reciprocal estimate.
 */
@@ -134,15 +134,17 @@ inline V fastPow2 (V p) noexcept
     const V z = detail::floatOf (detail::orBits (detail::andBits (detail::shiftLeft<8> (detail::bitsOf (t)), 0x007FFF00u),
                                                  0x3F800000u));
 
-    // The correction in z is summed before it meets p: it is small, so this
-    // costs one rounding at the resolution of v instead of two.
-    V quotient;
-    if constexpr (std::is_same_v<V, float>)
-        quotient = 27.728f / (5.8425255f - z);
-    else
-        quotient = V (27.728f) * reciprocalRefined (V (5.8425255f) - z);
+    // v = p + 378.76422 - 1.4901291 z + 27.728 / (5.8425255 - z), summed from the
+    // left as the constants were fitted; each product is fused into its sum. Summing
+    // the two terms in z first moves a quarter of all results by one step of 2^-15.
+    const V sum = negMulAdd (V (1.4901291f), z, p + V (378.76422f));
 
-    const V v = (p + V (378.76422f)) + negMulAdd (V (1.4901291f), z, quotient);
+    V v;
+    if constexpr (std::is_same_v<V, float>)
+        v = sum + 27.728f / (5.8425255f - z);
+    else
+        v = mulAdd (V (27.728f), reciprocalRefined (V (5.8425255f) - z), sum);
+
     return detail::offsetWrite (v);
 }
 
