@@ -26,9 +26,15 @@ juce_add_plugin(CalmorPrimo
     NEEDS_WEB_BROWSER FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# The AAX page-table file: the product name followed by "PageTable.xml", without
+# spaces. Public, so that the AAX client registers the very name that the processor's
+# AAX extension answers with.
+get_target_property(calmor_product_name CalmorPrimo JUCE_PRODUCT_NAME)
+string(REPLACE " " "" calmor_aax_page_table_file "${calmor_product_name}PageTable.xml")
+target_compile_definitions(CalmorPrimo PUBLIC JucePlugin_AAXPageTableFile="${calmor_aax_page_table_file}")
+
 if(TARGET CalmorPrimo_AAX)
     set_target_properties(CalmorPrimo_AAX PROPERTIES OUTPUT_NAME "Varnel_CalmorPrimo")
-    target_compile_definitions(CalmorPrimo_AAX PRIVATE JucePlugin_AAXPageTableFile="CalmorPrimoPageTable.xml")
 endif()
 
 juce_add_binary_data(CalmorPrimoData

@@ -41,7 +41,8 @@ juce::int32 CalmorAudioProcessor::getAAXPluginIDForMainBusConfig (const juce::Au
 
 juce::String CalmorAudioProcessor::AAXExt::getPageFileName() const
 {
-    return juce::String ("Calmor PrimoPageTable.xml").removeCharacters (" ");
+    // The build names the file once, for the AAX client and for this answer.
+    return JucePlugin_AAXPageTableFile;
 }
 
 //==============================================================================

@@ -79,6 +79,7 @@ TEST (CalmorProcessor, StartsWithItsBusesAndDefaultBandLimits)
                                     "HPENABLE", "LPENABLE", "STLINK", "HFBIAS", "BYPASS" }));
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.aaxExtensions.getPageFileName(), "CalmorPrimoPageTable.xml");
+    EXPECT_EQ (processor.aaxExtensions.getPageFileName(), JucePlugin_AAXPageTableFile) << "what the AAX client registers";
     EXPECT_EQ (&processor.getAAXClientExtensions(), &processor.aaxExtensions);
 }
 
