@@ -68,6 +68,61 @@ juce::AudioBuffer<float> slice (const juce::AudioBuffer<float>& source, int star
     return part;
 }
 
+enum class Stage { bias, engine, highPass, lowPass };
+
+// Runs a prepared processor's stages by hand, in the given order, on a stereo buffer
+// in blocks: packed as the chain packs it with the stereo link off, then unpacked.
+void processStagesInOrder (CalmorAudioProcessor& processor, juce::AudioBuffer<float>& buffer,
+                           int blockSize, const std::vector<Stage>& order)
+{
+    std::vector<vlib::simd<16, float>> packed ((size_t) blockSize);
+    auto* channel = packed.data();
+
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const auto n = juce::jmin (blockSize, buffer.getNumSamples() - start);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto left = buffer.getSample (0, start + i);
+            const auto right = buffer.getSample (1, start + i);
+            packed[(size_t) i] = { left, right, left, right };
+        }
+
+        const vlib::ProcessContext context { false, { &channel, 1, 0, (uint32_t) n } };
+
+        for (const auto stage : order)
+        {
+            switch (stage)
+            {
+                case Stage::bias:
+                    processor.hfBias.processWithBypass (context.view);
+                    break;
+                case Stage::engine:
+                    processor.core.beginBlock();
+                    processor.core.processSmoothed (context);
+                    processor.core.writeBandMeters();
+                    break;
+                case Stage::highPass:
+                    if (! processor.highPass.crossfade.beginBlock (context.view, [&] { processor.highPass.resetSmoothed(); }))
+                    {
+                        processor.highPass.processSmoothed (context);
+                        processor.highPass.crossfade.endBlock (context.view);
+                    }
+                    break;
+                case Stage::lowPass:
+                    processor.lowPass.processWithBypass (context);
+                    break;
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            buffer.setSample (0, start + i, packed[(size_t) i][0]);
+            buffer.setSample (1, start + i, packed[(size_t) i][1]);
+        }
+    }
+}
+
 } // namespace
 
 TEST (ProcessingChain, AboveTheHighestRateBlocksPassUntouchedAndTheMetersAreNotWritten)
@@ -151,6 +206,58 @@ TEST (ProcessingChain, AtTheDefaultsTheOutputEqualsTheInput)
                 EXPECT_LE (maximumDifference (output, input, channels), c.tolerance * peakOf (input, channels));
             }
         }
+    }
+}
+
+TEST (ProcessingChain, StagesRunInTheirFixedOrder)
+{
+    // A tone at the low limit, just above the threshold in its band, and noise bursts
+    // that move the other bands' gains. The high-pass takes 3 dB off the tone and the
+    // bias lifts the bursts' highs, so moving either to the other side of the engine
+    // changes what its detector sees, and so the sound.
+    constexpr int block = 256;
+    auto makeProcessor = []
+    {
+        auto processor = std::make_unique<CalmorAudioProcessor>();
+        setPlain (*processor, "T", -35.0f);
+        for (int n = 1; n <= 6; ++n)
+            setPlain (*processor, "R" + juce::String (n), -24.0f);
+        setPlain (*processor, "LOWFREQ", 200.0f);
+        setPlain (*processor, "HIGHFREQ", 5000.0f);
+        setPlain (*processor, "HPENABLE", 1.0f);
+        setPlain (*processor, "LPENABLE", 1.0f);
+        setPlain (*processor, "HFBIAS", 1.0f);
+        prepare (*processor, 48000.0, block);
+        return processor;
+    };
+
+    // The bursts are 50 ms on and 50 ms off.
+    auto input = makeNoise (2, 48000, 0.02f, 5);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (c, i, input.getSample (c, i) * (float) ((i / 2400) % 2)
+                                       + 0.02f * std::sin (juce::MathConstants<float>::twoPi * 200.0f * (float) i / 48000.0f));
+
+    auto chainOutput = copyOf (input);
+    processInBlocks (*makeProcessor(), chainOutput, block);
+
+    struct Order { const char* name; std::vector<Stage> stages; bool isTheChain; };
+    const Order orders[] {
+        { "bias, engine, high-pass, low-pass", { Stage::bias, Stage::engine, Stage::highPass, Stage::lowPass }, true },
+        { "high-pass before the engine", { Stage::bias, Stage::highPass, Stage::engine, Stage::lowPass }, false },
+        { "bias after the engine", { Stage::engine, Stage::bias, Stage::highPass, Stage::lowPass }, false },
+    };
+
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE (order.name);
+        auto reference = copyOf (input);
+        processStagesInOrder (*makeProcessor(), reference, block, order.stages);
+
+        if (order.isTheChain)
+            EXPECT_TRUE (bitIdentical (chainOutput, reference));
+        else
+            EXPECT_GT (maximumDifference (chainOutput, reference, 2), 0.005f * peakOf (input, 2)) << "far beyond rounding";
     }
 }
 
