@@ -340,6 +340,33 @@ TYPED_TEST (CutFilter, SwitchingFadesOutFreezesThenResetsAndFadesIn)
     }
 }
 
+TYPED_TEST (CutFilter, StateRunsOnAcrossBlocks)
+{
+    // At a steady cut-off, one long block and the same samples cut into blocks of 1,
+    // 7 and 64 samples give the same output bit for bit.
+    constexpr uint32_t length = 4096;
+    const auto input = noise (length, 11);
+
+    TypeParam whole;
+    prepareFilter (whole, 48000.0, length);
+    auto expected = input;
+    runSwitched (whole, expected.whole());
+
+    for (const uint32_t blockSize : { 1u, 7u, 64u })
+    {
+        SCOPED_TRACE (blockSize);
+        TypeParam split;
+        prepareFilter (split, 48000.0, blockSize);
+
+        auto output = input;
+        for (uint32_t start = 0; start < length; start += blockSize)
+            runSwitched (split, output.context (start, std::min (blockSize, length - start)));
+
+        for (uint32_t j = 0; j < length; ++j)
+            ASSERT_TRUE (sameLanes (output.samples[j], expected.samples[j])) << "sample " << j;
+    }
+}
+
 TYPED_TEST (CutFilter, EmptyViewsChangeNothingAndOnlyChannelZeroIsFiltered)
 {
     TypeParam filter;
