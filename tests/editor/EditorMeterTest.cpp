@@ -180,6 +180,45 @@ TEST_F (MeterFeedTest, EachRangeMeterReadsItsOwnBands)
     }
 }
 
+TEST_F (MeterFeedTest, APositiveRangeLiftsItsQuietBandsAndTheMetersShowTheLift)
+{
+    // Audio far below the threshold: the bands under Range 3 head for their floor, 3 dB
+    // of Range times 0.4 above unity, and every other band stays at unity.
+    setParameter ("T", -20.0f);
+    setParameter ("R3", 3.0f);
+
+    // About a second of quiet noise, the meters ticking every 33 ms as they do.
+    juce::Random random (3);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int n = 0; n < 96; ++n)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                block.setSample (c, i, 1.0e-4f * (random.nextFloat() * 2.0f - 1.0f));
+
+        processor.processBlock (block, midi);
+        if (n % 3 == 2)
+            tick();
+    }
+
+    // The slow smoothing of a single-precision gain stops about 1.6e-4 short of the
+    // floor, where its step falls below the gain's resolution.
+    const auto lift = std::pow (10.0f, 1.2f / 20.0f);
+    for (int lane = 0; lane < 16; ++lane)
+    {
+        const bool underRange3 = lane == 10 || lane == 12 || lane == 14; // bands 5, 6 and 7
+        EXPECT_NEAR (processor.core.bandMinGains[lane].load(), underRange3 ? lift : 1.0f, underRange3 ? 3.0e-4f : 1.0e-4f)
+            << "lane " << lane;
+    }
+
+    for (size_t slider = 0; slider < 6; ++slider)
+        for (size_t index = 0; index < 2; ++index)
+            EXPECT_NEAR (rangeMeter (slider, index).value, slider == 2 ? 3.0f : 0.0f, decibelTolerance)
+                << "range " << slider + 1 << ", meter " << index;
+}
+
 TEST_F (MeterFeedTest, AMinimumGainOfTwoShowsTheTopOfTheScale)
 {
     // The engine leaves 2.0 after a block in which it processed nothing.
