@@ -233,6 +233,44 @@ TEST_F (ButtonTest, PictureOfButtonsInEachState)
 
     // Columns: idle, hovered, pressed, on, on and hovered, disabled.
     EXPECT_TRUE (savePicture (picture, "buttons.png").existsAsFile());
+
+    const auto cellOf = [&] (size_t row, size_t column)
+    {
+        return juce::Rectangle<int> (((int) column * cell + 2) * scale, ((int) row * cell + (cell - sizes[row].y) / 2) * scale,
+                                     sizes[row].x * scale, sizes[row].y * scale);
+    };
+    const auto count = [&] (size_t row, size_t column, std::function<bool (juce::Colour)> predicate)
+    {
+        return countPixels (picture, cellOf (row, column), predicate);
+    };
+    const auto near = [] (juce::Colour colour) { return [colour] (juce::Colour c) { return isNear (c, colour, 8); }; };
+    const auto drawn = [] (juce::Colour c) { return ! isNear (c, vlib::Palette::windowBackground, 8); };
+    const auto greenish = [] (juce::Colour c) { return c.getGreen() > c.getRed() + 60; };
+    enum { idle, hovered, pressed, on, onAndHovered, disabled };
+
+    // The power switch: green while off, rose while on, thicker when pressed, dimmed when disabled.
+    EXPECT_GT (count (0, idle, near (vlib::Palette::green)), 100);
+    EXPECT_EQ (count (0, idle, near (vlib::Palette::rose)), 0);
+    EXPECT_GT (count (0, on, near (vlib::Palette::rose)), 100);
+    EXPECT_EQ (count (0, on, near (vlib::Palette::green)), 0);
+    EXPECT_GT (count (0, pressed, drawn), count (0, idle, drawn) * 11 / 10);
+    EXPECT_EQ (count (0, disabled, near (vlib::Palette::green)), 0);
+    EXPECT_GT (count (0, disabled, drawn), 100);
+
+    // The square path and the text button turn green when on; the text-only button
+    // and the text button only differ in the text button's outline.
+    for (const size_t row : { 1u, 2u, 3u })
+    {
+        EXPECT_EQ (count (row, idle, greenish), 0) << "row " << row;
+        EXPECT_GT (count (row, on, greenish), 20) << "row " << row;
+    }
+
+    for (size_t column = idle; column <= disabled; ++column)
+    {
+        const auto leftEdge = [&] (size_t row) { return countPixels (picture, cellOf (row, column).removeFromLeft (scale), drawn); };
+        EXPECT_EQ (leftEdge (2), 0) << "column " << column;
+        EXPECT_GT (leftEdge (3), 0) << "column " << column;
+    }
 }
 
 } // namespace

@@ -232,6 +232,32 @@ TEST_F (MarksTest, PictureOfTheMarks)
     }
 
     EXPECT_TRUE (savePicture (picture, "slider-marks.png").existsAsFile());
+
+    // At twice the size. In the gap between the first two tracks, a tick at every range
+    // mark in its colour over the window, brightest at 0, and nothing halfway between
+    // two marks; each thumb at its slider's value.
+    const auto at = [&picture] (int x, float y) { return picture.getPixelAt (2 * x, juce::roundToInt (2.0f * y)); };
+    const auto rowOf = [] (const juce::Slider& slider, double value) { return (float) slider.getY() + slider.getPositionOfValue (value); };
+    const auto gap = ranges[0]->getRight();
+
+    for (const auto& mark : editorRangeMarks())
+    {
+        const auto expected = vlib::Palette::windowBackground.overlaidWith (mark.colour);
+        EXPECT_TRUE (isNear (at (gap, (float) (int) rowOf (*ranges[0], mark.value)), expected)) << "tick at " << mark.value;
+    }
+
+    EXPECT_TRUE (isNear (at (gap, rowOf (*ranges[0], 3.0)), vlib::Palette::windowBackground));
+
+    for (auto* slider : ranges)
+        EXPECT_TRUE (isNear (at (slider->getBounds().getCentreX(), rowOf (*slider, slider->getValue())), vlib::Palette::defaultFill));
+
+    // The threshold's -50 beside its thumb, on the slider's right.
+    const auto box = thresholdMarks.getMarkBounds()[4] + thresholdMarks.getPosition();
+    const auto thumbRow = rowOf (threshold, -50.0);
+    EXPECT_TRUE (isNear (at (threshold.getBounds().getCentreX(), thumbRow), vlib::Palette::defaultFill));
+    EXPECT_NEAR ((float) box.getCentreY(), thumbRow, 1.0f);
+    EXPECT_GE (box.getX(), threshold.getBounds().getCentreX());
+    EXPECT_GT (countPixels (picture, box * 2, [] (juce::Colour c) { return c.getBrightness() > 0.3f; }), 20);
 }
 
 } // namespace

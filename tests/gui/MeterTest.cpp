@@ -233,6 +233,31 @@ TEST_F (MeterTest, PictureOfAMeterSliderWithTwoBars)
     }
 
     EXPECT_TRUE (savePicture (picture, "meter-slider.png").existsAsFile());
+
+    // Up the middle of the track, at three times the size: the empty track above +4,
+    // the lift from 0 up to +4, the cut from 0 down to -15, the empty track below it,
+    // and the thumb at -6 over the cut.
+    const auto& meter = meterSlider.meters[0];
+    const auto column = meter.getBounds().getCentreX() * 3;
+    const auto meterRow = [&meter] (float value)
+    {
+        return juce::roundToInt (3.0f * ((float) meter.getY() + (float) meter.getHeight() * (1.0f - meter.range.convertTo0to1 (value))));
+    };
+
+    const struct
+    {
+        float value;
+        juce::Colour colour;
+    } along[] = { { 5.5f, background }, { 2.0f, bar }, { -12.0f, barBelow }, { -20.0f, background } };
+
+    for (const auto& point : along)
+    {
+        const auto pixel = picture.getPixelAt (column, meterRow (point.value));
+        EXPECT_TRUE (isNear (pixel, point.colour)) << point.value << " dB: " << pixel.toDisplayString (true);
+    }
+
+    const auto thumb = picture.getPixelAt (column, juce::roundToInt (3.0f * meterSlider.slider.getPositionOfValue (-6.0)));
+    EXPECT_TRUE (isNear (thumb, vlib::Palette::defaultFill)) << thumb.toDisplayString (true);
 }
 
 } // namespace

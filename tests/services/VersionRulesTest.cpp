@@ -65,17 +65,6 @@ TEST (VersionCheckDue, NothingStoredCountsAsTheStartOf1970)
     EXPECT_TRUE (vlib::VersionChecker::isCheckDue (empty, localTime (1970, 0, 1, 6, 0, 0, 1)));
 }
 
-TEST (VersionCheckDue, DamagedYearIsStillAnsweredSafely)
-{
-    for (const auto* year : { "2147483647", "-2147483000", "99999999999999" })
-    {
-        SCOPED_TRACE (year);
-        juce::PropertySet settings;
-        settings.setValue ("LatestVersionCheckYear", year);
-        (void) vlib::VersionChecker::isCheckDue (settings, juce::Time::getCurrentTime());
-    }
-}
-
 TEST_F (VersionRulesTest, NoStoredTimeMakesACheckDueAndStoresTheTimeAtOnce)
 {
     const auto before = juce::Time::getCurrentTime();
@@ -126,6 +115,35 @@ TEST_F (VersionRulesTest, CheckNotDueLeavesTheStoredTimeAlone)
 
     stored["LatestCheckedVersion"] = "3.0.6";
     EXPECT_EQ (readSettings (file), stored);
+}
+
+TEST_F (VersionRulesTest, DamagedYearIsStillAnsweredSafely)
+{
+    // A year beyond the calendar's counts as its last year, a time still to come, so no
+    // check is due and the stored time stays; one before it counts as its first, so a
+    // check is due and the present time replaces the damaged one.
+    const struct
+    {
+        const char* year;
+        bool due;
+    } cases[] = { { "2147483647", false }, { "99999999999999", false }, { "-2147483000", true }, { "0", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.year);
+        const Settings stored { { "LatestVersionCheckYear", c.year } };
+        writeSettings (file, stored);
+
+        const auto now = juce::Time::getCurrentTime();
+        {
+            vlib::VersionChecker checker;
+            EXPECT_EQ (checker.shouldCheck.load(), c.due);
+        }
+
+        const auto written = readSettings (file);
+        ASSERT_EQ (written.count ("LatestVersionCheckYear"), 1u);
+        EXPECT_EQ (written.at ("LatestVersionCheckYear"), c.due ? juce::String (now.getYear()) : juce::String (c.year));
+    }
 }
 
 TEST_F (VersionRulesTest, OneInstancePerProcessMadeAgainAfterDeletion)
