@@ -71,6 +71,18 @@ TEST_F (MarksTest, BoxesSitInTheChosenHalfAtTheSlidersPositions)
     }
 }
 
+TEST_F (MarksTest, ForAnEmptyRangeEveryMarkSitsAtTheMiddle)
+{
+    // The track's middle is at 100, whatever the mark's value.
+    ReferenceSlider reference (5.0, 5.0);
+    vlib::SliderMarks marks;
+    marks.setSize (72, 200);
+    marks.setMarks (&reference.slider, marksAt ({ 0.0f, 5.0f, 10.0f }), true, juce::Justification::centredLeft, 11);
+
+    for (const auto& box : marks.getMarkBounds())
+        EXPECT_EQ (box, juce::Rectangle<int> (48, 95, 72, 11));
+}
+
 TEST_F (MarksTest, NothingIsLaidOutWithoutASliderAndNonLinearSlidersPutMarksAtTheTop)
 {
     vlib::SliderMarks marks;
