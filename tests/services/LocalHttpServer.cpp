@@ -1,6 +1,7 @@
 #include "tests/services/LocalHttpServer.h"
 
 #include <csignal>
+#include <sys/socket.h>
 
 namespace services_testing
 {
@@ -8,17 +9,37 @@ namespace services_testing
 namespace
 {
 const juce::String versionPath { "/latestversions/calmorprimo" };
-}
 
-LocalHttpServer::LocalHttpServer (const juce::String& text, Behaviour b)
-    : LocalHttpServer (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), b)
+const char* getReason (int status)
 {
+    switch (status)
+    {
+        case 200: return "OK";
+        case 302: return "Found";
+        case 404: return "Not Found";
+        case 500: return "Internal Server Error";
+        default:  return "Unknown";
+    }
 }
 
-LocalHttpServer::LocalHttpServer (const juce::MemoryBlock& bodyToSend, Behaviour b)
+bool pollUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::Thread::sleep (5);
+    }
+
+    return true;
+}
+} // namespace
+
+LocalHttpServer::LocalHttpServer (Answer a)
     : juce::Thread ("Local HTTP server"),
-      body (bodyToSend),
-      behaviour (b)
+      answer (std::move (a))
 {
     // A client that stops reading a long body closes its end; writing on must fail
     // with an error rather than end the test process.
@@ -30,10 +51,25 @@ LocalHttpServer::LocalHttpServer (const juce::MemoryBlock& bodyToSend, Behaviour
     startThread();
 }
 
+LocalHttpServer::LocalHttpServer (const juce::String& text, Behaviour b)
+    : LocalHttpServer (Answer { toBlock (text), b })
+{
+}
+
+LocalHttpServer::LocalHttpServer (const juce::MemoryBlock& bodyToSend, Behaviour b)
+    : LocalHttpServer (Answer { bodyToSend, b })
+{
+}
+
 LocalHttpServer::~LocalHttpServer()
 {
     stopThread (10000);
     listener.close();
+}
+
+juce::MemoryBlock LocalHttpServer::toBlock (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
 juce::URL LocalHttpServer::getUrl() const
@@ -47,18 +83,14 @@ juce::StringArray LocalHttpServer::getRequestLines() const
     return requestLines;
 }
 
-bool LocalHttpServer::waitForRequest (int timeoutMs) const
+bool LocalHttpServer::waitForRequest (int timeoutMs, int count) const
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (getNumRequests() == 0)
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
+    return pollUntil ([this, count] { return getNumRequests() >= count; }, timeoutMs);
+}
 
-        juce::Thread::sleep (5);
-    }
-
-    return true;
+bool LocalHttpServer::waitForBodyBytesSent (int count, int timeoutMs) const
+{
+    return pollUntil ([this, count] { return bodyBytesSent.load() >= count; }, timeoutMs);
 }
 
 void LocalHttpServer::run()
@@ -103,6 +135,50 @@ bool LocalHttpServer::readRequest (juce::StreamingSocket& client, juce::String& 
     return false;
 }
 
+bool LocalHttpServer::send (juce::StreamingSocket& client, const void* data, int size)
+{
+    auto* bytes = static_cast<const char*> (data);
+
+    // A client that has read enough closes early; the write then fails and ends here.
+    while (size > 0 && ! threadShouldExit())
+    {
+        const auto written = client.write (bytes, juce::jmin (size, 65536));
+        if (written <= 0)
+            return false;
+
+        bytes += written;
+        size -= written;
+    }
+
+    return size == 0;
+}
+
+juce::String LocalHttpServer::makeHeaders (int requestNumber, const juce::String& requestLine) const
+{
+    const auto redirecting = answer.redirects == redirectForEver || requestNumber <= answer.redirects;
+    const auto status = redirecting ? 302 : answer.status;
+
+    juce::String headers;
+    headers << "HTTP/1.1 " << status << " " << getReason (status) << "\r\n";
+
+    if (redirecting)
+    {
+        const auto path = answer.redirects == redirectForEver
+                              ? requestLine.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false)
+                              : versionPath + "/hop" + juce::String (requestNumber);
+
+        headers << "Location: http://127.0.0.1:" << listener.getBoundPort() << path << "\r\n"
+                << "Content-Length: 0\r\n";
+    }
+    else
+    {
+        headers << "Content-Type: text/plain\r\n"
+                << "Content-Length: " << (int) answer.body.getSize() << "\r\n";
+    }
+
+    return headers + "Connection: close\r\n\r\n";
+}
+
 void LocalHttpServer::serve (std::unique_ptr<juce::StreamingSocket> client)
 {
     juce::String requestLine;
@@ -113,33 +189,85 @@ void LocalHttpServer::serve (std::unique_ptr<juce::StreamingSocket> client)
         const juce::ScopedLock sl (lock);
         requestLines.add (requestLine);
     }
-    ++numRequests;
+    const auto requestNumber = ++numRequests;
+    bodyBytesSent = 0;
 
-    if (behaviour == Behaviour::neverAnswer)
+    const auto holdOpen = [this, &client] { heldConnections.push_back (std::move (client)); };
+
+    if (answer.behaviour == Behaviour::neverAnswer)
+        return holdOpen();
+
+    const auto headers = makeHeaders (requestNumber, requestLine);
+    const auto isRedirect = headers.contains ("Location:");
+    const auto* body = static_cast<const char*> (answer.body.getData());
+    const auto bodySize = isRedirect ? 0 : (int) answer.body.getSize();
+
+    const auto sendBody = [&] (int from, int count)
     {
-        heldConnections.push_back (std::move (client));
-        return;
-    }
+        if (! send (*client, body + from, count))
+            return false;
 
-    juce::MemoryOutputStream reply;
-    reply << "HTTP/1.1 200 OK\r\n"
-          << "Content-Type: text/plain\r\n"
-          << "Content-Length: " << (int) body.getSize() << "\r\n"
-          << "Connection: close\r\n\r\n";
-    reply.write (body.getData(), body.getSize());
+        bodyBytesSent += count;
+        return true;
+    };
 
-    const auto* data = static_cast<const char*> (reply.getData());
-    auto remaining = (int) reply.getDataSize();
-
-    // A client that has read enough closes early; the write then fails and ends here.
-    while (remaining > 0 && ! threadShouldExit())
+    switch (isRedirect ? Behaviour::reply : answer.behaviour)
     {
-        const auto written = client->write (data, juce::jmin (remaining, 65536));
-        if (written <= 0)
-            break;
+        case Behaviour::reply:
+            if (send (*client, headers.toRawUTF8(), (int) headers.getNumBytesAsUTF8()))
+                sendBody (0, bodySize);
+            return;
 
-        data += written;
-        remaining -= written;
+        case Behaviour::inPieces:
+        {
+            juce::MemoryBlock whole (headers.toRawUTF8(), headers.getNumBytesAsUTF8());
+            whole.append (body, (size_t) bodySize);
+
+            for (int i = 0; i < (int) whole.getSize() && ! threadShouldExit(); i += 3)
+            {
+                if (! send (*client, whole.begin() + i, juce::jmin (3, (int) whole.getSize() - i)))
+                    return;
+
+                wait (10);
+            }
+
+            bodyBytesSent = bodySize;
+            return;
+        }
+
+        case Behaviour::trickle:
+            if (! send (*client, headers.toRawUTF8(), (int) headers.getNumBytesAsUTF8()))
+                return;
+
+            for (int i = 0; i < bodySize && ! threadShouldExit(); ++i)
+            {
+                wait (500);
+                if (! sendBody (i, 1))
+                    return;
+            }
+            return;
+
+        case Behaviour::headersOnly:
+        case Behaviour::partOfBody:
+        case Behaviour::resetInBody:
+            if (! send (*client, headers.toRawUTF8(), (int) headers.getNumBytesAsUTF8()))
+                return;
+
+            if (answer.behaviour != Behaviour::headersOnly && ! sendBody (0, juce::jmin (2, bodySize)))
+                return;
+
+            if (answer.behaviour == Behaviour::resetInBody)
+            {
+                // Closing with a zero linger time sends a reset instead of the orderly end.
+                const ::linger abort { 1, 0 };
+                ::setsockopt (client->getRawSocketHandle(), SOL_SOCKET, SO_LINGER, &abort, sizeof (abort));
+                return;
+            }
+
+            return holdOpen();
+
+        case Behaviour::neverAnswer:
+            return;
     }
 }
 

@@ -230,23 +230,164 @@ TEST_F (VersionCheckerTest, ServerNamingAnOlderVersionWithdrawsTheNotice)
     EXPECT_EQ (storedLatestVersion(), "3.0.6");
 }
 
-TEST_F (VersionCheckerTest, DeletingTheCheckerAbandonsARequestTheServerNeverAnswers)
+TEST_F (VersionCheckerTest, OnlyASuccessfulAnswerIsReadAsAVersion)
 {
-    LocalHttpServer server ("3.0.7", LocalHttpServer::Behaviour::neverAnswer);
-    auto checker = std::make_unique<vlib::VersionChecker> (server.getUrl());
+    struct Case
+    {
+        int status;
+        const char* body;
+        const char* storedBefore;
+    };
 
-    ASSERT_TRUE (checker->startThread());
-    ASSERT_TRUE (server.waitForRequest (30000));
-    juce::Thread::sleep (200);
+    // An error page that reads like a version names none; nor does one naming an older
+    // version withdraw a notice already known.
+    const Case cases[] = {
+        { 404, "4.0.4", "3.0.6" },
+        { 500, "9.9.9", "3.0.6" },
+        { 206, "9.9.9", "3.0.6" },
+        { 500, "3.0.5", "3.0.9" },
+    };
 
-    // Well inside the request's own time-out: the deletion itself ends the request.
-    const auto startedAt = juce::Time::getMillisecondCounter();
-    checker.reset();
-    const auto took = juce::Time::getMillisecondCounter() - startedAt;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.status) + " " + c.body);
+        writeSettings (file, { { "LatestCheckedVersion", c.storedBefore } });
+        LocalHttpServer server ({ LocalHttpServer::toBlock (c.body), LocalHttpServer::Behaviour::reply, c.status });
 
-    EXPECT_LT (took, (juce::uint32) vlib::VersionChecker::requestTimeoutMs / 3);
-    dispatchFor (100);
-    EXPECT_EQ (storedLatestVersion(), "3.0.6");
+        {
+            vlib::VersionChecker checker (server.getUrl());
+            NoticeCounter footer (checker);
+            const auto knownBefore = checker.getStatus();
+            runRequest (checker);
+
+            EXPECT_EQ (server.getNumRequests(), 1);
+            EXPECT_EQ (checker.getStatus().updateAvailable, knownBefore.updateAvailable);
+            EXPECT_EQ (checker.getStatus().latestVersion, knownBefore.latestVersion);
+            EXPECT_EQ (footer.count, knownBefore.updateAvailable ? 1 : 0);
+        }
+
+        EXPECT_EQ (storedLatestVersion(), juce::String (c.storedBefore));
+    }
+}
+
+TEST_F (VersionCheckerTest, VersionArrivesThroughRedirectsAndInPieces)
+{
+    using B = LocalHttpServer::Behaviour;
+
+    struct Case
+    {
+        const char* name;
+        B behaviour;
+        int redirects;
+    };
+
+    const Case cases[] = {
+        { "one redirect", B::reply, 1 },
+        { "five redirects", B::reply, 5 },
+        { "in pieces of three bytes", B::inPieces, 0 },
+        { "in pieces after two redirects", B::inPieces, 2 },
+        { "a byte every half second", B::trickle, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        file.deleteFile();
+        LocalHttpServer server ({ LocalHttpServer::toBlock ("3.0.7"), c.behaviour, 200, c.redirects });
+
+        {
+            vlib::VersionChecker checker (server.getUrl());
+            NoticeCounter footer (checker);
+            runRequest (checker);
+
+            EXPECT_EQ (server.getNumRequests(), c.redirects + 1);
+            EXPECT_TRUE (checker.getStatus().updateAvailable);
+            EXPECT_EQ (checker.getStatus().latestVersion, "3.0.7");
+            EXPECT_EQ (footer.count, 1);
+        }
+
+        EXPECT_EQ (storedLatestVersion(), "3.0.7");
+    }
+}
+
+TEST_F (VersionCheckerTest, AnswerThatNeverArrivesWholeChangesNothing)
+{
+    using B = LocalHttpServer::Behaviour;
+
+    struct Case
+    {
+        const char* name;
+        LocalHttpServer::Answer answer;
+        int requests;
+    };
+
+    const Case cases[] = {
+        // "3." would be a valid version that is not newer, and would withdraw the notice.
+        { "a reset after two bytes of the body", { LocalHttpServer::toBlock ("3.0.7"), B::resetInBody }, 1 },
+        { "six redirects", { LocalHttpServer::toBlock ("3.0.7"), B::reply, 200, 6 }, 6 },
+        { "a redirect to itself", { LocalHttpServer::toBlock ("3.0.7"), B::reply, 200, LocalHttpServer::redirectForEver }, 6 },
+        { "a body far over the limit, in pieces", { repeated ('7', 4096), B::inPieces }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeSettings (file, { { "LatestCheckedVersion", "3.0.9" } });
+        LocalHttpServer server (c.answer);
+
+        {
+            vlib::VersionChecker checker (server.getUrl());
+            runRequest (checker);
+
+            EXPECT_EQ (server.getNumRequests(), c.requests);
+            EXPECT_TRUE (checker.getStatus().updateAvailable);
+            EXPECT_EQ (checker.getStatus().latestVersion, juce::String ("3.0.9"));
+        }
+
+        EXPECT_EQ (storedLatestVersion(), juce::String ("3.0.9"));
+    }
+}
+
+TEST_F (VersionCheckerTest, DeletingTheCheckerPartWayReturnsPromptly)
+{
+    using B = LocalHttpServer::Behaviour;
+
+    struct Case
+    {
+        const char* name;
+        B behaviour;
+        const char* body;
+        int bodyBytesSentFirst;
+    };
+
+    // Each takes well past a second to end by itself; deleting the checker must not wait
+    // for that, wherever the request stands.
+    const Case cases[] = {
+        { "no answer", B::neverAnswer, "3.0.7", 0 },
+        { "headers only", B::headersOnly, "3.0.7", 0 },
+        { "two bytes of five, then silence", B::partOfBody, "3.0.7", 2 },
+        { "a byte every half second", B::trickle, "3.0.7.0.0.0.0.0.0.0", 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        file.deleteFile();
+        LocalHttpServer server (c.body, c.behaviour);
+        auto checker = std::make_unique<vlib::VersionChecker> (server.getUrl());
+
+        ASSERT_TRUE (checker->startThread());
+        ASSERT_TRUE (server.waitForRequest (30000));
+        ASSERT_TRUE (server.waitForBodyBytesSent (c.bodyBytesSentFirst, 30000));
+        juce::Thread::sleep (200);
+
+        const auto startedAt = juce::Time::getMillisecondCounter();
+        checker.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - startedAt, 2000u);
+
+        dispatchFor (50);
+        EXPECT_EQ (storedLatestVersion(), "3.0.6");
+    }
 }
 
 TEST_F (VersionCheckerTest, RequestTheServerNeverAnswersEndsByItself)

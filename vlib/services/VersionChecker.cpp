@@ -40,7 +40,7 @@ int compareVersionFields (const juce::String& a, const juce::String& b)
 
 VersionChecker::VersionChecker (const juce::URL& address)
     : juce::Thread ("Version Checker"),
-      updateAddress (address)
+      request (address, maximumReplyBytes, requestTimeoutMs)
 {
     auto& file = properties.getFile();
     const auto now = juce::Time::getCurrentTime();
@@ -58,15 +58,12 @@ VersionChecker::~VersionChecker()
 {
     delayedStarter.stopTimer();
 
+    // The thread learns first that it is to stop, so an abandoned request sends no notice.
     signalThreadShouldExit();
-    {
-        const juce::ScopedLock sl (requestLock);
-        if (connectingStream != nullptr)
-            connectingStream->cancel();
-    }
+    request.cancel();
 
-    // The request gives up by itself within its time-out, so waiting longer than that
-    // never ends the thread by force.
+    // The request ends moments after the cancel, so waiting this long never ends the
+    // thread by force.
     stopThread (3 * requestTimeoutMs);
 
     const auto status = getStatus();
@@ -146,52 +143,9 @@ VersionChecker::Status VersionChecker::getStatus() const
     return { updateAvailable, latestVersion };
 }
 
-juce::String VersionChecker::fetchReply()
-{
-    juce::WebInputStream stream (updateAddress, false);
-    stream.withConnectionTimeout (requestTimeoutMs)
-          .withNumRedirectsToFollow (5);
-
-    {
-        const juce::ScopedLock sl (requestLock);
-        if (threadShouldExit())
-            return {};
-
-        connectingStream = &stream;
-    }
-
-    const auto connected = stream.connect (nullptr);
-
-    {
-        // From here on only this thread touches the stream.
-        const juce::ScopedLock sl (requestLock);
-        connectingStream = nullptr;
-    }
-
-    if (! connected)
-        return {};
-
-    juce::MemoryBlock body;
-    char buffer[64];
-
-    while (! threadShouldExit() && body.getSize() <= (size_t) maximumReplyBytes)
-    {
-        const auto numRead = stream.read (buffer, (int) sizeof (buffer));
-        if (numRead <= 0)
-            break;
-
-        body.append (buffer, (size_t) numRead);
-    }
-
-    if (threadShouldExit() || body.getSize() > (size_t) maximumReplyBytes)
-        return {};
-
-    return body.toString();
-}
-
 void VersionChecker::run()
 {
-    const auto reply = fetchReply();
+    const auto reply = request.perform();
     if (threadShouldExit())
         return;
 

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include "vlib/services/GlobalPropertiesFile.h"
+#include "vlib/services/UpdateRequest.h"
 
 #include <atomic>
 
@@ -66,7 +67,7 @@ public:
     static constexpr int maximumReplyBytes = 256;
 
     // Bounds a request to a server that accepts but stalls; deleting the checker
-    // abandons a request sooner than that.
+    // abandons a request at once.
     static constexpr int requestTimeoutMs = 10000;
 
     struct DelayedStarter : public juce::Timer
@@ -83,18 +84,14 @@ public:
     JUCE_DECLARE_SINGLETON (VersionChecker, false)
 
 private:
-    juce::String fetchReply();
-
     mutable juce::CriticalSection statusLock;
     juce::String latestVersion;
     bool updateAvailable = false;
 
     GlobalPropertiesFile properties;
-    const juce::URL updateAddress;
 
-    // The stream while it connects, so that the destructor can abandon it.
-    juce::CriticalSection requestLock;
-    juce::WebInputStream* connectingStream = nullptr;
+    // The one request of the checker's life; the destructor cancels it.
+    UpdateRequest request;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VersionChecker)
 };
