@@ -2,12 +2,13 @@ if(NOT CALMOR_BUILD_TESTS)
     return()
 endif()
 
-# calmor_add_test_suite(<name> SOURCES <files...> [LABELS <labels...>])
+# calmor_add_test_suite(<name> SOURCES <files...> [LABELS <labels...>] [RUN_SERIAL])
 #
 # One GoogleTest executable, linked to the shared code and the test helpers; CTest
-# learns its cases when the tests run, so building needs no display.
+# learns its cases when the tests run, so building needs no display. RUN_SERIAL keeps
+# every other test from running beside a case of the suite.
 function(calmor_add_test_suite name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LABELS;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "RUN_SERIAL" "" "SOURCES;LABELS;LIBRARIES" ${ARGN})
 
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE
@@ -24,7 +25,7 @@ function(calmor_add_test_suite name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${label}" TIMEOUT 600)
+        PROPERTIES LABELS "${label}" TIMEOUT 600 RUN_SERIAL ${ARG_RUN_SERIAL})
 endfunction()
 
 add_subdirectory(tests)

@@ -6,6 +6,7 @@
 #include "vlib/services/VersionChecker.h"
 
 #include <cstdlib>
+#include <iostream>
 
 // Every test process gets a home and settings folder of its own, so nothing a test
 // does can reach the user's real settings.
@@ -18,6 +19,27 @@ static juce::File makeProcessHome()
     return home;
 }
 
+// A plug-in editor opened by a test finds the update check just done, so it never asks
+// the network; tests of the checker use settings folders of their own. Settings loaded
+// while another process holds their lock for long are never stored, so this tries until
+// the time is in the file.
+static void storeUpdateCheckAsDone()
+{
+    for (int attempt = 0; attempt < 60; ++attempt)
+    {
+        {
+            vlib::GlobalPropertiesFile settings;
+            vlib::VersionChecker::storeCheckTime (settings.getFile(), juce::Time::getCurrentTime());
+        }
+
+        if (! vlib::VersionChecker::isCheckDue (vlib::GlobalPropertiesFile().getFile(), juce::Time::getCurrentTime()))
+            return;
+    }
+
+    std::cerr << "the test settings would let an editor ask the network\n";
+    std::abort();
+}
+
 int main (int argc, char** argv)
 {
     const auto home = makeProcessHome();
@@ -27,13 +49,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
 
-        // A plug-in editor opened by a test finds the update check just done, so it never
-        // asks the network; tests of the checker use settings folders of their own.
-        {
-            vlib::GlobalPropertiesFile settings;
-            vlib::VersionChecker::storeCheckTime (settings.getFile(), juce::Time::getCurrentTime());
-        }
-
+        storeUpdateCheckAsDone();
         result = RUN_ALL_TESTS();
     }
 

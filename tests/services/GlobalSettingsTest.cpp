@@ -7,6 +7,12 @@
 #include "vlib/services/PersistentGlobalScaleFactor.h"
 #include "vlib/services/VersionChecker.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 using namespace services_testing;
 
 namespace
@@ -20,6 +26,83 @@ float currentScale()
 void setScale (float scale)
 {
     juce::Desktop::getInstance().setGlobalScaleFactor (scale);
+}
+
+// Frees a reader stuck on the FIFO after a while, so that a fault shows as a slow
+// opening rather than as a test that never ends.
+class FifoReleaser : private juce::Thread
+{
+public:
+    explicit FifoReleaser (const juce::File& f) : juce::Thread ("FIFO releaser"), fifo (f)
+    {
+        startThread();
+    }
+
+    ~FifoReleaser() override { stopThread (5000); }
+
+private:
+    void run() override
+    {
+        wait (3000);
+
+        while (! threadShouldExit())
+        {
+            // Succeeds only while a reader waits; closing then gives it the end of the file.
+            if (const auto fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+
+            wait (50);
+        }
+    }
+
+    const juce::File fifo;
+};
+
+// What lies at the settings' place, so a test sees whether it was replaced.
+juce::String describe (const juce::File& file)
+{
+    namespace fs = std::filesystem;
+    const fs::path path (file.getFullPathName().toStdString());
+    std::error_code error;
+
+    juce::String text (fs::is_symlink (fs::symlink_status (path, error)) ? "a link to " : "");
+    const auto status = fs::status (path, error);
+    text << "type " << (int) status.type();
+
+    if (fs::is_regular_file (status))
+        text << ", " << file.getSize() << " bytes, changed " << file.getLastModificationTime().toMilliseconds();
+
+    return text;
+}
+
+juce::String makeXmlProperties (const Entries& entries, const juce::String& documentType = {})
+{
+    juce::MemoryOutputStream text;
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << documentType << "<PROPERTIES>\n";
+
+    for (const auto& [key, value] : entries)
+        text << "  <VALUE name=\"" << key << "\" val=\"" << value << "\"/>\n";
+
+    text << "</PROPERTIES>\n";
+    return text.toString();
+}
+
+// A binary file of exactly the given size: the entries and a padding key that fills it.
+juce::MemoryBlock makeBinaryPropertiesOfSize (Entries entries, juce::int64 size)
+{
+    entries.emplace_back ("Padding", juce::String());
+    const auto paddingLength = size - (juce::int64) makeBinaryProperties (entries).getSize();
+    entries.back().second = juce::String::repeatedString ("a", (int) paddingLength);
+    return makeBinaryProperties (entries);
+}
+
+Entries numberedKeys (int count, const juce::String& value)
+{
+    Entries entries;
+    for (int i = 0; i < count; ++i)
+        entries.emplace_back ("Key" + juce::String (i), value);
+
+    return entries;
 }
 
 class GlobalSettingsTest : public ::testing::Test
@@ -226,4 +309,132 @@ TEST_F (GlobalSettingsTest, UnchangedRunDoesNotRewriteTheFile)
     juce::MemoryBlock after;
     ASSERT_TRUE (file.loadFileAsData (after));
     EXPECT_EQ (after, before);
+}
+
+TEST_F (GlobalSettingsTest, NoSaneSettingsFileIsNeitherReadNorReplacedAndHoldsNothingUp)
+{
+    const auto folder = file.getParentDirectory();
+    const auto pipe = folder.getChildFile ("pipe");
+    const auto makePipe = [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); };
+    const auto makeLink = [] (const juce::String& target, const juce::File& link) { ASSERT_EQ (::symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0); };
+    const auto write = [] (const juce::File& f, const juce::MemoryBlock& data) { ASSERT_TRUE (f.replaceWithData (data.getData(), data.getSize())); };
+    const Entries scale { { "GlobalScaleFactor", "1.5" } };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        juce::File fifo;
+    };
+
+    const Case cases[] = {
+        { "a FIFO", [&] { makePipe (file); }, file },
+        { "a link to a FIFO", [&] { makePipe (pipe); makeLink ("pipe", file); }, pipe },
+        { "a folder", [&] { file.createDirectory(); }, {} },
+        { "a link to a device", [&] { makeLink ("/dev/zero", file); }, {} },
+        { "100,000 keys", [&] { write (file, makeBinaryProperties (numberedKeys (100000, "value"))); }, {} },
+        { "6 MB of XML", [&] { file.replaceWithText (makeXmlProperties (numberedKeys (150000, "value"))); }, {} },
+        { "4 MB packed", [&]
+          {
+              juce::Random random (7);
+              Entries entries;
+              for (int i = 0; i < 120000; ++i)
+                  entries.emplace_back ("Key" + juce::String (i), juce::String::toHexString (random.nextInt64()) + juce::String::toHexString (random.nextInt64()));
+
+              write (file, makeBinaryProperties (entries, true));
+          }, {} },
+        { "a small packed file that unpacks to 8 MB", [&]
+          {
+              auto entries = scale;
+              entries.emplace_back ("Padding", juce::String::repeatedString ("a", 8 << 20));
+              write (file, makeBinaryProperties (entries, true));
+          }, {} },
+        { "XML whose document type has the reader read a FIFO", [&]
+          {
+              makePipe (pipe);
+              file.replaceWithText (makeXmlProperties ({ { "GlobalScaleFactor", "&scale;" } }, "<!DOCTYPE PROPERTIES SYSTEM \"pipe\">\n"));
+          }, pipe },
+        { "one byte over the size bound", [&]
+          {
+              write (file, makeBinaryPropertiesOfSize (scale, vlib::GlobalPropertiesFile::maximumFileBytes + 1));
+          }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        folder.deleteRecursively();
+        folder.createDirectory();
+        c.make();
+
+        const juce::Time longAgo (2020, 0, 1, 12, 0, 0, 0, true);
+        file.setLastModificationTime (longAgo);
+        const auto before = describe (file);
+        setScale (1.0f);
+
+        const std::unique_ptr<FifoReleaser> releaser (c.fifo.exists() ? new FifoReleaser (c.fifo) : nullptr);
+
+        const auto openedAt = juce::Time::getMillisecondCounter();
+        auto editor = std::make_unique<EditorSettings>();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - openedAt, 2000u);
+
+        EXPECT_FLOAT_EQ (currentScale(), 1.0f);
+        setScale (1.25f);
+
+        const auto closedAt = juce::Time::getMillisecondCounter();
+        editor.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - closedAt, 2000u);
+
+        EXPECT_EQ (describe (file), before);
+    }
+}
+
+TEST_F (GlobalSettingsTest, SaneFileIsReadInEveryFormAndItsOtherKeysSurvive)
+{
+    const Entries values { { "OtherKey", "kept" }, { "GlobalScaleFactor", "1.5" } };
+    const auto write = [this] (const juce::MemoryBlock& data) { ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize())); };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+
+    const Case cases[] = {
+        { "binary", [&] { write (makeBinaryProperties (values)); } },
+        { "packed binary", [&] { write (makeBinaryProperties (values, true)); } },
+        { "XML", [&] { ASSERT_TRUE (file.replaceWithText (makeXmlProperties (values))); } },
+        { "a link to a binary file", [&]
+          {
+              const auto data = makeBinaryProperties (values);
+              ASSERT_TRUE (file.getSiblingFile ("elsewhere.bin").replaceWithData (data.getData(), data.getSize()));
+              ASSERT_EQ (::symlink ("elsewhere.bin", file.getFullPathName().toRawUTF8()), 0);
+          } },
+        { "many keys, just within the size bound", [&]
+          {
+              auto entries = numberedKeys (1000, "v");
+              entries.insert (entries.end(), values.begin(), values.end());
+              write (makeBinaryPropertiesOfSize (entries, vlib::GlobalPropertiesFile::maximumFileBytes));
+              ASSERT_EQ (file.getSize(), vlib::GlobalPropertiesFile::maximumFileBytes);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        file.getParentDirectory().deleteRecursively();
+        file.getParentDirectory().createDirectory();
+        c.make();
+        setScale (1.0f);
+
+        {
+            EditorSettings editor;
+            EXPECT_FLOAT_EQ (currentScale(), 1.5f);
+            setScale (1.25f);
+        }
+
+        const auto stored = readSettings (file);
+        EXPECT_EQ (stored.count ("OtherKey") ? stored.at ("OtherKey") : juce::String(), "kept");
+        EXPECT_EQ (stored.count ("GlobalScaleFactor") ? stored.at ("GlobalScaleFactor") : juce::String(), "1.25");
+    }
 }

@@ -65,4 +65,33 @@ bool isBinaryPropertiesFile (const juce::File& file)
     return stream.openedOk() && stream.read (magic, 4) == 4 && juce::String (magic, 4) == "PROP";
 }
 
+juce::MemoryBlock makeBinaryProperties (const Entries& entries, bool packed)
+{
+    juce::MemoryOutputStream values;
+    values.writeInt ((int) entries.size());
+
+    for (const auto& [key, value] : entries)
+    {
+        values.writeString (key);
+        values.writeString (value);
+    }
+
+    juce::MemoryOutputStream file;
+    file.writeInt ((int) (packed ? juce::ByteOrder::makeInt ('C', 'P', 'R', 'P')
+                                 : juce::ByteOrder::makeInt ('P', 'R', 'O', 'P')));
+
+    if (! packed)
+    {
+        file << values.getMemoryBlock();
+        return file.getMemoryBlock();
+    }
+
+    {
+        juce::GZIPCompressorOutputStream zipped (file, 9);
+        zipped << values.getMemoryBlock();
+    }
+
+    return file.getMemoryBlock();
+}
+
 } // namespace services_testing

@@ -3,8 +3,12 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "tests/helpers/TemporaryFolder.h"
+#include "tests/services/LocalHttpServer.h"
+#include "vlib/services/PersistentGlobalScaleFactor.h"
+#include "vlib/services/VersionChecker.h"
 
 #include <map>
+#include <vector>
 
 namespace services_testing
 {
@@ -40,5 +44,21 @@ Settings readSettings (const juce::File& file);
 
 /** True when the file starts with the binary properties format's magic number. */
 bool isBinaryPropertiesFile (const juce::File& file);
+
+/** What an opening editor reaches of the settings: the interface scale, then the update
+    checker of its footer, which asks no server here.
+*/
+struct EditorSettings
+{
+    vlib::PersistentGlobalScaleFactor scale;
+    vlib::VersionChecker checker { makeRefusingUrl() };
+};
+
+using Entries = std::vector<std::pair<juce::String, juce::String>>;
+
+/** The bytes of a binary properties file, packed or not, made directly: quick however
+    many keys it holds, and keys may repeat.
+*/
+juce::MemoryBlock makeBinaryProperties (const Entries& entries, bool packed = false);
 
 } // namespace services_testing

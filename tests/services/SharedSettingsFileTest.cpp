@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "tests/helpers/MessageLoop.h"
 #include "tests/services/SettingsTestSupport.h"
 #include "vlib/services/GlobalPropertiesFile.h"
 
@@ -18,10 +21,32 @@ std::unique_ptr<juce::ChildProcess> startWriter (const juce::String& key, int ro
     return writer->start (command, juce::ChildProcess::wantStdErr) ? std::move (writer) : nullptr;
 }
 
+// Takes the settings' lock in a process of its own and holds it for a long while.
+std::unique_ptr<juce::ChildProcess> startLockHolder()
+{
+    return startWriter ("--hold-lock", 10000);
+}
+
+// True while another process holds the lock; this process holds no handle meanwhile.
+bool isLockHeldElsewhere()
+{
+    juce::InterProcessLock probe (vlib::GlobalPropertiesFile::lockName);
+    if (! probe.enter (0))
+        return true;
+
+    probe.exit();
+    return false;
+}
+
 // The child's settings folder is this process's: it inherits the environment.
 class SharedSettingsFileTest : public ::testing::Test
 {
 protected:
+    SharedSettingsFileTest() { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); }
+    ~SharedSettingsFileTest() override { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); }
+
+    static float currentScale() { return juce::Desktop::getInstance().getGlobalScaleFactor(); }
+
     SettingsFolder settings;
     const juce::File file = settings.getSettingsFile();
 };
@@ -37,8 +62,8 @@ TEST_F (SharedSettingsFileTest, AnotherProcessWaitsForTheLockToLoadAndSave)
     auto writer = startWriter ("Writer", 1);
     ASSERT_NE (writer, nullptr);
 
-    // However long it is given, the writer cannot load while the lock is held here.
-    EXPECT_FALSE (writer->waitForProcessToFinish (700));
+    // Within the time it waits for the lock, the writer cannot load while the lock is held here.
+    EXPECT_FALSE (writer->waitForProcessToFinish (300));
     EXPECT_FALSE (file.exists());
 
     held.reset();
@@ -103,4 +128,58 @@ TEST_F (SharedSettingsFileTest, ConcurrentProcessesKeepTheFileReadable)
 
     EXPECT_TRUE (someWriterFinished);
     EXPECT_GT (loads, 0);
+}
+
+TEST_F (SharedSettingsFileTest, LockHeldElsewhereDelaysOpeningAndClosingByAboutASecondAndNothingIsStored)
+{
+    struct Case
+    {
+        const char* name;
+        bool heldWhileOpening;
+    };
+
+    // Another process takes the lock before the editor opens, or only while it is open.
+    const Case cases[] = { { "held from before opening", true }, { "taken while open", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeSettings (file, { { "GlobalScaleFactor", "1.5" }, { "OtherKey", "kept" } });
+        juce::MemoryBlock before;
+        ASSERT_TRUE (file.loadFileAsData (before));
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+
+        std::unique_ptr<juce::ChildProcess> holder;
+        const auto holdLock = [&holder]
+        {
+            holder = startLockHolder();
+            ASSERT_NE (holder, nullptr);
+            ASSERT_TRUE (testing_helpers::runMessageLoopUntil (isLockHeldElsewhere, 30000));
+        };
+
+        if (c.heldWhileOpening)
+            holdLock();
+
+        const auto openedAt = juce::Time::getMillisecondCounter();
+        auto editor = std::make_unique<EditorSettings>();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - openedAt, 2500u);
+
+        // Unread while held: the scale stays; read before: the stored one applies.
+        EXPECT_FLOAT_EQ (currentScale(), c.heldWhileOpening ? 1.0f : 1.5f);
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.25f);
+
+        if (! c.heldWhileOpening)
+            holdLock();
+
+        const auto closedAt = juce::Time::getMillisecondCounter();
+        editor.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - closedAt, 2500u);
+
+        holder->kill();
+        ASSERT_TRUE (holder->waitForProcessToFinish (30000));
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, before) << "nothing is stored without the lock";
+    }
 }

@@ -1,8 +1,12 @@
 // properties-writer KEY ROUNDS
+// properties-writer --hold-lock MILLISECONDS
 //
 // ROUNDS times: opens the global settings (loading them), sets KEY to the round's number
 // and closes them again (saving them). Ends with 0, with 2 when a load found a file it
 // could not read, and with 1 on wrong arguments.
+//
+// With --hold-lock: takes the settings' inter-process lock, waiting for it as long as it
+// takes, holds it for the given time and ends with 0.
 
 #include <juce_events/juce_events.h>
 
@@ -14,21 +18,32 @@ int main (int argc, char** argv)
 {
     if (argc != 3)
     {
-        std::cerr << "usage: properties-writer KEY ROUNDS\n";
+        std::cerr << "usage: properties-writer KEY ROUNDS | properties-writer --hold-lock MILLISECONDS\n";
         return 1;
     }
 
     const juce::String key (argv[1]);
-    const auto rounds = juce::String (argv[2]).getIntValue();
-    if (key.isEmpty() || rounds <= 0)
+    const auto number = juce::String (argv[2]).getIntValue();
+    if (key.isEmpty() || number <= 0)
     {
-        std::cerr << "properties-writer: a key and a positive number of rounds are needed\n";
+        std::cerr << "properties-writer: a key and a positive number are needed\n";
         return 1;
+    }
+
+    if (key == "--hold-lock")
+    {
+        juce::InterProcessLock lock (vlib::GlobalPropertiesFile::lockName);
+        const juce::InterProcessLock::ScopedLockType held (lock);
+        if (! held.isLocked())
+            return 1;
+
+        juce::Thread::sleep (number);
+        return 0;
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    for (int round = 1; round <= rounds; ++round)
+    for (int round = 1; round <= number; ++round)
     {
         const vlib::GlobalPropertiesFile settings;
         if (! settings.getFile().isValidFile())

@@ -11,8 +11,8 @@ namespace vlib
     plug-in that the user runs.
 
     The file is loaded when the first handle is made and written when the last one goes,
-    both under an inter-process lock; nothing is saved on a timer. Use it on the message
-    thread.
+    both under an inter-process lock; nothing is saved on a timer. Neither waits long for
+    the lock, and only a regular file of a sane size is read. Use it on the message thread.
 */
 class GlobalPropertiesFile
 {
@@ -25,6 +25,15 @@ public:
     static juce::File getLocation();
 
     static constexpr const char* lockName = "Calmor PrimoGlobalPropertiesFile";
+
+    // Another process may hold the lock for as long as it likes: loading and saving wait
+    // for it no longer than this. Settings loaded without it stay in memory, never stored.
+    static constexpr int lockTimeoutMs = 1000;
+
+    // The plug-in writes a few hundred bytes. A larger file, or one that unpacks to more,
+    // is not read (nor replaced): the framework's reading time grows with the square of
+    // the number of keys, on the message thread.
+    static constexpr juce::int64 maximumFileBytes = 16 * 1024;
 
 private:
     struct SharedInternal;
