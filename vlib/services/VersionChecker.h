@@ -13,9 +13,11 @@ namespace vlib
 /** Asks the maker's server, at most every six hours, for the latest version, and tells
     its listeners on the message thread when one newer than the built-in version is known.
 
-    One per process (getInstance), deleted when the framework shuts down. The time of the
-    last check and the newest version learned are kept in the global settings, so a
-    notice shows from the moment an editor opens, before any request.
+    One per process (getInstance), deleted when the framework shuts down; deleting it
+    ends a request under way at once, so a host unloading the plug-in never waits for a
+    slow server. The time of the last check and the newest version learned are kept in
+    the global settings, so a notice shows from the moment an editor opens, before any
+    request.
 
     A footer registers as a change listener; then, when it swaps shouldCheck from true to
     false, it starts delayedStarter with 500 ms, so only the first footer starts the one
