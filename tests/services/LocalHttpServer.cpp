@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace services_testing
 {
@@ -258,9 +259,18 @@ void LocalHttpServer::serve (std::unique_ptr<juce::StreamingSocket> client)
 
             if (answer.behaviour == Behaviour::resetInBody)
             {
-                // Closing with a zero linger time sends a reset instead of the orderly end.
+                // Closed with a zero linger time, a connection ends with a reset. The socket
+                // class would shut it down in order first, so a fresh socket takes its
+                // descriptor instead, which closes the connection there and then. The client
+                // has had the first bytes by then.
+                wait (200);
+                const auto fd = client->getRawSocketHandle();
                 const ::linger abort { 1, 0 };
-                ::setsockopt (client->getRawSocketHandle(), SOL_SOCKET, SO_LINGER, &abort, sizeof (abort));
+                ::setsockopt (fd, SOL_SOCKET, SO_LINGER, &abort, sizeof (abort));
+
+                const auto placeholder = ::socket (AF_INET, SOCK_STREAM, 0);
+                ::dup2 (placeholder, fd);
+                ::close (placeholder);
                 return;
             }
 

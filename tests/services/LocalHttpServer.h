@@ -26,7 +26,7 @@ public:
         neverAnswer, // reads the request and holds the connection open, silent
         headersOnly, // the headers, then silence
         partOfBody,  // the headers and the first two bytes of the body, then silence
-        resetInBody  // the headers and the first two bytes of the body, then a reset
+        resetInBody  // the headers and the first two bytes of the body, a pause, then a reset
     };
 
     // Redirects to the very address asked for, every time.
