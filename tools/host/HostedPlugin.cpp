@@ -2,6 +2,7 @@
 
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
+#include <public.sdk/source/common/memorystream.h>
 
 namespace host
 {
@@ -34,10 +35,8 @@ HostedPlugin::~HostedPlugin()
         instance->releaseResources();
 }
 
-juce::StringArray HostedPlugin::getUnitProgramNames() const
+Steinberg::Vst::IComponent* HostedPlugin::getComponent() const
 {
-    juce::StringArray names;
-
     struct ComponentFinder : juce::ExtensionsVisitor
     {
         void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
@@ -46,7 +45,14 @@ juce::StringArray HostedPlugin::getUnitProgramNames() const
 
     ComponentFinder finder;
     instance->getExtensions (finder);
-    auto* component = finder.component;
+    return finder.component;
+}
+
+juce::StringArray HostedPlugin::getUnitProgramNames() const
+{
+    juce::StringArray names;
+
+    auto* component = getComponent();
     if (component == nullptr)
         return names;
 
@@ -95,12 +101,22 @@ bool HostedPlugin::prepare (double sampleRate, int maximumBlockSize, int numInpu
 void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
 {
     jassert (preparedBlockSize > 0);
+    processInBlocksOf (preparedBlockSize, buffer);
+}
+
+void HostedPlugin::processAsOneBlock (juce::AudioBuffer<float>& buffer)
+{
+    processInBlocksOf (juce::jmax (1, buffer.getNumSamples()), buffer);
+}
+
+void HostedPlugin::processInBlocksOf (int blockSize, juce::AudioBuffer<float>& buffer)
+{
     const auto channels = juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
     jassert (buffer.getNumChannels() >= channels);
 
-    for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
     {
-        const auto length = juce::jmin (preparedBlockSize, buffer.getNumSamples() - start);
+        const auto length = juce::jmin (blockSize, buffer.getNumSamples() - start);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, start, length);
         midi.clear();
         instance->processBlock (block, midi);
@@ -117,6 +133,29 @@ juce::MemoryBlock HostedPlugin::saveState()
 void HostedPlugin::restoreState (const juce::MemoryBlock& state)
 {
     instance->setStateInformation (state.getData(), (int) state.getSize());
+}
+
+juce::MemoryBlock HostedPlugin::saveComponentState()
+{
+    auto* component = getComponent();
+    Steinberg::MemoryStream stream;
+
+    if (component == nullptr || component->getState (&stream) != Steinberg::kResultOk)
+        return {};
+
+    return { stream.getData(), (size_t) stream.getSize() };
+}
+
+void HostedPlugin::restoreComponentState (const juce::MemoryBlock& componentState)
+{
+    // The framework's host restores its own state by handing the component's part, kept as
+    // base64 text, to the component's setState and then to the controller.
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (xml, hostState);
+    restoreState (hostState);
 }
 
 juce::AudioProcessorParameter* HostedPlugin::findParameter (const juce::String& name) const

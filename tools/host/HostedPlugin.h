@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace Steinberg::Vst { class IComponent; }
+
 namespace host
 {
 
@@ -28,8 +30,24 @@ public:
     /** Processes a buffer in blocks of at most the prepared size. */
     void process (juce::AudioBuffer<float>& buffer);
 
+    /** Hands the whole buffer over in one block, whatever the prepared size, as a host that
+        breaks its announced maximum does.
+    */
+    void processAsOneBlock (juce::AudioBuffer<float>& buffer);
+
+    /** The host's own state of the instance, which holds the component's state and the
+        controller's.
+    */
     juce::MemoryBlock saveState();
     void restoreState (const juce::MemoryBlock& state);
+
+    /** The bytes the plug-in's component writes into a project. */
+    juce::MemoryBlock saveComponentState();
+
+    /** Hands bytes to the component's setState and then the controller's setComponentState,
+        as a host does when it opens a project.
+    */
+    void restoreComponentState (const juce::MemoryBlock& componentState);
 
     /** A parameter by its name as the host lists it; nullptr when there is none. */
     juce::AudioProcessorParameter* findParameter (const juce::String& name) const;
@@ -39,6 +57,9 @@ public:
 
 private:
     HostedPlugin() = default;
+
+    Steinberg::Vst::IComponent* getComponent() const;
+    void processInBlocksOf (int blockSize, juce::AudioBuffer<float>& buffer);
 
     juce::VST3PluginFormat format;
     juce::PluginDescription description;
