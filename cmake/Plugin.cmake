@@ -33,6 +33,9 @@ get_target_property(calmor_product_name CalmorPrimo JUCE_PRODUCT_NAME)
 string(REPLACE " " "" calmor_aax_page_table_file "${calmor_product_name}PageTable.xml")
 target_compile_definitions(CalmorPrimo PUBLIC JucePlugin_AAXPageTableFile="${calmor_aax_page_table_file}")
 
+# The VST3 plug-in compiles the framework's wrapper with our edits.
+include(Vst3WrapperPatch)
+
 if(TARGET CalmorPrimo_AAX)
     set_target_properties(CalmorPrimo_AAX PROPERTIES OUTPUT_NAME "Varnel_CalmorPrimo")
 endif()

@@ -74,6 +74,59 @@ TEST (HostRobustness, EverySampleRateAndBlockSizeGivesWellFormedOutput)
     }
 }
 
+// Hosts may hand over longer blocks than they announced: the plug-in then answers as if the
+// block had come in pieces of the prepared size, for every stage.
+TEST (HostRobustness, BlocksLongerThanPreparedComeOutAsInPiecesOfThePreparedSize)
+{
+    struct Case { int channels; int length; };
+    const Case cases[] { { 2, 513 }, { 2, 4096 }, { 2, 65536 }, { 1, 4096 } };
+    const auto preparedSize = 512;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.channels) + " channels, blocks of " + juce::String (c.length));
+
+        auto oneBlock = loadTestBundle();
+        auto inPieces = loadTestBundle();
+        ASSERT_NE (oneBlock, nullptr);
+        ASSERT_NE (inPieces, nullptr);
+
+        for (auto* plugin : { oneBlock.get(), inPieces.get() })
+        {
+            ASSERT_TRUE (plugin->prepare (48000.0, preparedSize, c.channels, c.channels));
+
+            for (const auto* setting : { "Threshold=-40 dB", "Range 1=-30 dB", "Range 4=-30 dB", "Range 6=-30 dB",
+                                         "HPF Enable=On", "LPF Enable=On", "HF Bias=On", "Stereo Link=50%" })
+            {
+                const auto text = juce::String (setting);
+                ASSERT_TRUE (plugin->setParameterText (text.upToFirstOccurrenceOf ("=", false, false),
+                                                       text.fromFirstOccurrenceOf ("=", false, false)));
+            }
+        }
+
+        std::mt19937 random (17);
+        juce::AudioBuffer<float> input (c.channels, c.length);
+
+        // Two blocks in a row, so the second starts from the state the first left.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            fillTestSignal (input, random, pass * c.length);
+            auto actual = input;
+            auto expected = input;
+            oneBlock->processAsOneBlock (actual);
+            inPieces->process (expected);
+
+            ASSERT_TRUE (isWellFormed (actual, c.channels));
+            ASSERT_GT (expected.getMagnitude (0, c.length), 0.0f);
+
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < c.length; ++i)
+                    ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i))
+                        << "pass " << pass << ", channel " << ch << ", sample " << i;
+        }
+    }
+}
+
 TEST (HostRobustness, BusLayoutsAHostMayTry)
 {
     auto plugin = loadTestBundle();
