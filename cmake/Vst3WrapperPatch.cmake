@@ -26,6 +26,24 @@ endfunction()
 file(READ "${calmor_wrapper_original}" wrapper)
 string(REPLACE "\r\n" "\n" wrapper "${wrapper}")
 
+calmor_replace_once(wrapper "refuse a state trailer that does not fit"
+[==[
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
+]==] [==[
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+
+                // The size comes from the blob: private data that does not fit in it beside
+                // the zero word, the size word and the identifier is damage, and the state is
+                // refused rather than read past its end.
+                const auto trailerFrame = jucePrivDataIdentifierSize + 2 * sizeof (uint64);
+
+                if (size < trailerFrame || privateDataSize > size - trailerFrame)
+                    return;
+
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
+]==])
+
 calmor_replace_once(wrapper "process over-long blocks in pieces"
 [==[
             if      (processSetup.symbolicSampleSize == Vst::kSample32) processAudio<float>  (data);
