@@ -2,6 +2,9 @@
 
 #include "tests/integration/TestBundle.h"
 
+#include <algorithm>
+#include <random>
+
 // States from project files and shared presets, handed to the built component the way a host
 // opening a project does. Whatever the bytes, the instance must neither crash nor read past
 // them: a saved state never carries bytes the blob did not hold, and every parameter stays a
@@ -40,6 +43,21 @@ juce::MemoryBlock treeWithBinaryProperty (uint32_t claimedLength, size_t totalSi
     while (out.getDataSize() < totalSize)
         out.writeByte (0);
     return out.getMemoryBlock();
+}
+
+// Each value a corrupted byte may take that means something different in the state's format:
+// the counts and markers, a sign bit, the extremes, its neighbours and every single-bit flip.
+std::vector<uint8_t> corruptionsOf (uint8_t original)
+{
+    std::vector<uint8_t> values { 0, 1, 2, 3, 4, 5, 8, 9, 0x7f, 0x80, 0x81, 0xff,
+                                  (uint8_t) (original + 1), (uint8_t) (original - 1) };
+    for (int bit = 0; bit < 8; ++bit)
+        values.push_back ((uint8_t) (original ^ (1 << bit)));
+
+    std::sort (values.begin(), values.end());
+    values.erase (std::unique (values.begin(), values.end()), values.end());
+    values.erase (std::remove (values.begin(), values.end(), original), values.end());
+    return values;
 }
 
 class ComponentState : public ::testing::Test
@@ -163,3 +181,64 @@ TEST_F (ComponentState, EveryTrailerSizeHandsOnOnlyTheBlob)
     plugin->restoreComponentState (realState);
     EXPECT_EQ (plugin->saveComponentState(), realState) << "a real state no longer loads";
 }
+
+// Every byte of a real state corrupted, in slices that CTest runs side by side.
+class SingleByteCorruption : public ComponentState, public ::testing::WithParamInterface<int>
+{
+public:
+    static constexpr int numSlices = 8;
+};
+
+TEST_P (SingleByteCorruption, OfARealStateLoadsSafely)
+{
+    const auto size = realState.getSize();
+    const auto first = size * (size_t) GetParam() / numSlices;
+    const auto end = size * (size_t) (GetParam() + 1) / numSlices;
+
+    for (auto position = first; position < end; ++position)
+    {
+        for (const auto value : corruptionsOf ((uint8_t) realState[position]))
+        {
+            auto blob = realState;
+            blob[position] = (char) value;
+            ASSERT_TRUE (loadsSafely (blob)) << "byte " << position << " set to " << (int) value;
+        }
+    }
+
+    plugin->restoreComponentState (realState);
+    EXPECT_EQ (plugin->saveComponentState(), realState) << "a real state no longer loads";
+}
+
+INSTANTIATE_TEST_SUITE_P (Slices, SingleByteCorruption, ::testing::Range (0, SingleByteCorruption::numSlices));
+
+TEST_F (ComponentState, RandomCorruptionsOfARealState)
+{
+    std::mt19937 random (2024);
+    std::uniform_int_distribution<int> byteValue (0, 255);
+
+    for (int round = 0; round < 4000; ++round)
+    {
+        auto blob = realState;
+        const auto size = blob.getSize();
+        std::uniform_int_distribution<size_t> position (0, size - 1);
+
+        // A few bytes changed, sometimes a cut and sometimes a run of noise inserted.
+        const auto numChanges = std::uniform_int_distribution<int> (1, 12) (random);
+        for (int i = 0; i < numChanges; ++i)
+            blob[position (random)] = (char) byteValue (random);
+
+        if (round % 3 == 1)
+            blob.setSize (position (random) + 1);
+
+        if (round % 5 == 2)
+        {
+            juce::MemoryBlock noise ((size_t) std::uniform_int_distribution<int> (1, 64) (random));
+            for (size_t i = 0; i < noise.getSize(); ++i)
+                noise[i] = (char) byteValue (random);
+            blob.insert (noise.getData(), noise.getSize(), position (random) % blob.getSize());
+        }
+
+        ASSERT_TRUE (loadsSafely (blob)) << "round " << round;
+    }
+}
+
