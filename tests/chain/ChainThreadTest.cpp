@@ -75,10 +75,19 @@ namespace
 {
 
 // A pair the engine's filters run stably with: inside the parameter range, the high
-// limit at least ten times the low one (up to single-precision rounding of the glides).
+// limit at least ten times the low one. A glide multiplies each limit by a rounded
+// single-precision step thousands of times, so a pair in between may stray from the
+// exact ratio by a few parts in 10^4.
 bool isValidPair (float low, float high)
 {
-    return low >= 25.0f * 0.9999f && high <= 16000.0f * 1.0001f && high >= low * 10.0f * 0.9999f;
+    constexpr auto rounding = 1.0e-3f;
+    return low >= 25.0f * (1.0f - rounding) && high <= 16000.0f * (1.0f + rounding)
+        && high >= low * 10.0f * (1.0f - rounding);
+}
+
+juce::String describePair (float low, float high)
+{
+    return juce::String (low, 6) + " / " + juce::String (high, 6) + " Hz";
 }
 
 } // namespace
@@ -166,8 +175,8 @@ TEST (ChainThreads, BandLimitsFromSeveralThreadsReachTheAudioAsValidPairs)
     audio.join();
 
     EXPECT_GE (blocks.load(), 2000);
-    EXPECT_EQ (invalidPairs.load(), 0) << "first: " << firstInvalidLow.load() << " / " << firstInvalidHigh.load() << " Hz";
+    EXPECT_EQ (invalidPairs.load(), 0) << "first: " << describePair (firstInvalidLow.load(), firstInvalidHigh.load());
 
     const auto limits = processor->bandLimits.load();
-    EXPECT_TRUE (isValidPair (limits.low, limits.high)) << limits.low << " / " << limits.high;
+    EXPECT_TRUE (isValidPair (limits.low, limits.high)) << describePair (limits.low, limits.high);
 }
