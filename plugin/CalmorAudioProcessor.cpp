@@ -1,16 +1,36 @@
 #include "plugin/CalmorAudioProcessor.h"
 #include "plugin/CalmorAudioProcessorEditor.h"
+#include "plugin/ParameterIDs.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+
+static_assert (ParameterIDs::ranges.size() == CalmorCoreProcessor::numGroups, "one Range per band group");
+
+// The band group a Range governs, or -1 for any other parameter.
+int rangeGroupOf (const juce::String& parameterID) noexcept
+{
+    for (size_t group = 0; group < ParameterIDs::ranges.size(); ++group)
+        if (parameterID == ParameterIDs::ranges[group])
+            return (int) group;
+
+    return -1;
+}
+
+} // namespace
 
 CalmorAudioProcessor::CalmorAudioProcessor()
     : vlib::MyAudioProcessor (createParameterLayout(),
                               BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    listenToParameters ({ "T", "R1", "R2", "R3", "R4", "R5", "R6", "LOWFREQ", "HIGHFREQ",
-                          "HPENABLE", "LPENABLE", "STLINK", "HFBIAS", "BYPASS" });
+    namespace id = ParameterIDs;
+    listenToParameters ({ id::threshold, id::ranges[0], id::ranges[1], id::ranges[2], id::ranges[3], id::ranges[4],
+                          id::ranges[5], id::lowFrequency, id::highFrequency, id::highPass, id::lowPass,
+                          id::stereoLink, id::hfBias, id::bypass });
 }
 
 CalmorAudioProcessor::~CalmorAudioProcessor() = default;
@@ -312,43 +332,41 @@ void CalmorAudioProcessor::parameterChanged (const juce::String& parameterID, fl
     // audio thread picks up at its next block.
     const auto isOff = juce::approximatelyEqual (newValue, 0.0f);
 
-    if (parameterID == "T")
+    if (parameterID == ParameterIDs::threshold)
     {
         for (auto& threshold : core.groupThresholds)
             threshold.value = newValue;
     }
-    else if (parameterID.matchesWildcard ("R?", false))
+    else if (const auto group = rangeGroupOf (parameterID); group >= 0)
     {
         // Cuts reach -14.4 dB at most, lifts +2.4 dB.
-        const auto group = parameterID.getTrailingIntValue() - 1;
-        if (juce::isPositiveAndBelow (group, CalmorCoreProcessor::numGroups))
-            core.groupRanges[group].value = newValue > 0.0f ? newValue * 0.4f : newValue * 0.6f;
+        core.groupRanges[group].value = newValue * (newValue > 0.0f ? positiveRangeScale : negativeRangeScale);
     }
-    else if (parameterID == "LOWFREQ")
+    else if (parameterID == ParameterIDs::lowFrequency)
     {
         setLowFrequencyLimit (newValue);
     }
-    else if (parameterID == "HIGHFREQ")
+    else if (parameterID == ParameterIDs::highFrequency)
     {
         setHighFrequencyLimit (newValue);
     }
-    else if (parameterID == "HPENABLE")
+    else if (parameterID == ParameterIDs::highPass)
     {
         highPass.crossfade.requested = isOff;
     }
-    else if (parameterID == "LPENABLE")
+    else if (parameterID == ParameterIDs::lowPass)
     {
         lowPass.crossfade.requested = isOff;
     }
-    else if (parameterID == "STLINK")
+    else if (parameterID == ParameterIDs::stereoLink)
     {
         stereoLinkTarget = newValue * -0.01f;
     }
-    else if (parameterID == "HFBIAS")
+    else if (parameterID == ParameterIDs::hfBias)
     {
         hfBias.crossfade.requested = isOff;
     }
-    else if (parameterID == "BYPASS")
+    else if (parameterID == ParameterIDs::bypass)
     {
         bypassCrossfade.requested = ! isOff;
     }

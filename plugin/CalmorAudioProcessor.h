@@ -73,6 +73,12 @@ public:
     static constexpr float minimumFrequency = 25.0f;
     static constexpr float maximumFrequency = 16000.0f;
 
+    /** A Range of r dB floors its bands at r times negativeRangeScale dB when r is negative,
+        and lifts them by r times positiveRangeScale dB when it is positive.
+    */
+    static constexpr float negativeRangeScale = 0.6f;
+    static constexpr float positiveRangeScale = 0.4f;
+
     /** Above this rate the block passes untouched. */
     static constexpr double maximumSampleRate = 384000.0;
 

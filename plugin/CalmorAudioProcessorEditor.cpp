@@ -1,5 +1,6 @@
 #include "plugin/CalmorAudioProcessorEditor.h"
 
+#include "plugin/ParameterIDs.h"
 #include "vlib/dsp/FastMath.h"
 #include "vlib/gui/MyColourIds.h"
 #include "vlib/gui/Palette.h"
@@ -12,23 +13,44 @@ namespace
 
 using BarMeter = vlib::LinearBarMeter;
 
-// The six range sliders and the adjacent bands each one governs.
-struct RangeBandGroup
+using Engine = CalmorCoreProcessor;
+
+// Range slider n governs the engine's band group n: the meters take a group's extremes
+// over one run of adjacent bands.
+constexpr auto rangeBandGroups = []
 {
-    size_t slider;
-    int firstBand;
-    int numBands;
-};
+    std::array<Engine::GroupBands, Engine::numGroups> groups {};
 
-constexpr RangeBandGroup rangeBandGroups[] {
-    { 0, 0, 2 }, { 1, 2, 3 }, { 2, 5, 3 }, { 3, 8, 3 }, { 4, 11, 3 }, { 5, 14, 2 }
-};
+    for (int group = 0; group < Engine::numGroups; ++group)
+        groups[(size_t) group] = Engine::bandsOfGroup (group);
 
-constexpr float decibelsPerOctave = 6.0206f;     // 20 log10 (2): decibels from log2 of an amplitude
-constexpr float meterSlewFactor = 0.5263158f;    // 10/19 of the gap per 33 ms tick
-constexpr float negativeRangeFactor = 1.6666666f; // a negative Range r floors its bands at 0.6 r dB
-constexpr float positiveRangeFactor = 2.5f;       // a positive Range r lifts its bands by 0.4 r dB
-constexpr float captionExponent = 0.2f;           // the captions split the span into fifths
+    return groups;
+}();
+
+constexpr bool groupsTileTheBands() noexcept
+{
+    int next = 0;
+
+    for (const auto& group : rangeBandGroups)
+    {
+        if (group.count == 0 || group.firstBand != next)
+            return false;
+
+        next += group.count;
+    }
+
+    return next == Engine::numBands;
+}
+
+static_assert (groupsTileTheBands(), "each group one run of adjacent bands, in group order");
+
+constexpr float decibelsPerOctave = 6.0206f;  // 20 log10 (2): decibels from log2 of an amplitude
+constexpr float meterSlewFactor = 0.5263158f; // 10/19 of the gap per 33 ms tick
+constexpr float captionExponent = 0.2f;       // the captions split the span into fifths
+
+// A meter's gain in dB back on the Range scale: the processor scales a Range by these.
+constexpr float negativeRangeFactor = 1.0f / CalmorAudioProcessor::negativeRangeScale;
+constexpr float positiveRangeFactor = 1.0f / CalmorAudioProcessor::positiveRangeScale;
 
 const juce::Colour markColour { 0x26ffffff };
 const juce::Colour zeroMarkColour { 0x73ffffff };
@@ -72,18 +94,18 @@ CalmorAudioProcessorEditor::CalmorAudioProcessorEditor (CalmorAudioProcessor& p)
 {
     setupAccessibility();
 
-    attachSlider (lowFreqSlider, "LOWFREQ");
-    attachSlider (highFreqSlider, "HIGHFREQ");
-    attachButton (highPassButton, "HPENABLE");
-    attachButton (lowPassButton, "LPENABLE");
-    attachSlider (stereoLinkSlider, "STLINK");
-    attachButton (footer.bypassButton, "BYPASS");
-    attachSlider (thresholdSliders[0].slider, "T");
+    attachSlider (lowFreqSlider, ParameterIDs::lowFrequency);
+    attachSlider (highFreqSlider, ParameterIDs::highFrequency);
+    attachButton (highPassButton, ParameterIDs::highPass);
+    attachButton (lowPassButton, ParameterIDs::lowPass);
+    attachSlider (stereoLinkSlider, ParameterIDs::stereoLink);
+    attachButton (footer.bypassButton, ParameterIDs::bypass);
+    attachSlider (thresholdSliders[0].slider, ParameterIDs::threshold);
 
-    for (size_t n = 1; n <= rangeSliders.size(); ++n)
-        attachSlider (rangeSliders[n - 1].slider, ("R" + juce::String (n)).toRawUTF8());
+    for (size_t group = 0; group < rangeSliders.size(); ++group)
+        attachSlider (rangeSliders[group].slider, ParameterIDs::range ((int) group));
 
-    attachButton (hfBiasButton, "HFBIAS");
+    attachButton (hfBiasButton, ParameterIDs::hfBias);
 
     highPassButton.setPath ("M0,1L1,0H2");
     lowPassButton.setPath ("M2,1L1,0H0");
@@ -151,7 +173,7 @@ CalmorAudioProcessorEditor::CalmorAudioProcessorEditor (CalmorAudioProcessor& p)
     stereoLinkSlider.setMouseDragSensitivity (400);
 
     rangeLinker.parameters.clear();
-    for (auto* id : { "R1", "R2", "R3", "R4", "R5", "R6" })
+    for (auto* id : ParameterIDs::ranges)
         rangeLinker.parameters.push_back (audioProcessor.parameters.getParameter (id));
     rangeLinker.dragValues.assign (rangeLinker.parameters.size(), 0.0);
 
@@ -296,18 +318,14 @@ void CalmorAudioProcessorEditor::updateMeters()
         return;
     }
 
-    constexpr int numBands = 16;
-    std::array<float, numBands> levels {}, gains {};
+    std::array<float, Engine::numBands> levels {}, gains {};
 
-    for (int i = 0; i < numBands; ++i)
+    for (int i = 0; i < Engine::numBands; ++i)
         levels[(size_t) i] = audioProcessor.core.bandLevels[i].load();
 
-    // Lane 2k holds band k and lane 2k + 1 band k + 8.
-    for (int k = 0; k < numBands / 2; ++k)
-    {
-        gains[(size_t) k] = audioProcessor.core.bandMinGains[2 * k].load();
-        gains[(size_t) (k + numBands / 2)] = audioProcessor.core.bandMinGains[2 * k + 1].load();
-    }
+    // The engine keeps its bands in lane order; the groups are runs of bands in natural order.
+    for (int band = 0; band < Engine::numBands; ++band)
+        gains[(size_t) band] = audioProcessor.core.bandMinGains[Engine::laneOfBand (band)].load();
 
     // The bars rise at once and fall with the slew.
     const auto [lowest, highest] = std::minmax_element (levels.begin(), levels.end());
@@ -318,14 +336,17 @@ void CalmorAudioProcessorEditor::updateMeters()
     threshold.repaint();
 
     // Bars grow away from 0 with the slew and shrink towards it at once, for either sign.
-    for (const auto& group : rangeBandGroups)
+    static_assert (std::tuple_size_v<decltype (rangeSliders)> == rangeBandGroups.size());
+
+    for (size_t slider = 0; slider < rangeSliders.size(); ++slider)
     {
+        const auto& group = rangeBandGroups[slider];
         const auto first = gains.begin() + group.firstBand;
-        const auto [smallest, largest] = std::minmax_element (first, first + group.numBands);
+        const auto [smallest, largest] = std::minmax_element (first, first + group.count);
         const auto smallestChange = toRangeUnits (*smallest);
         const auto largestChange = toRangeUnits (*largest);
 
-        auto& rangeSlider = rangeSliders[group.slider];
+        auto& rangeSlider = rangeSliders[slider];
 
         if (rangeSlider.slider.getValue() < 0.0)
         {

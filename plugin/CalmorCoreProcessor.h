@@ -40,6 +40,30 @@ public:
     /** The group (0-5) of the band in each lane. */
     static constexpr int laneGroups[numBands] = { 0, 3, 0, 3, 1, 3, 1, 4, 1, 4, 2, 4, 2, 5, 2, 5 };
 
+    /** The lane that holds a band (0-15, from the low limit up). */
+    static constexpr int laneOfBand (int band) noexcept
+    {
+        return band < numStages ? 2 * band : 2 * (band - numStages) + 1;
+    }
+
+    /** The run of adjacent bands that make up a group. */
+    struct GroupBands
+    {
+        int firstBand;
+        int count;
+    };
+
+    static constexpr GroupBands bandsOfGroup (int group) noexcept
+    {
+        GroupBands bands { 0, 0 };
+
+        for (int band = 0; band < numBands; ++band)
+            if (laneGroups[laneOfBand (band)] == group && bands.count++ == 0)
+                bands.firstBand = band;
+
+        return bands;
+    }
+
     /** Band-pass angles are held below 3/8 of the sample rate. The series for the cosine
         and sine drift beyond it and break down past the Nyquist frequency; the limit
         lies above every band centre at 44.1 kHz and up with band limits up to 16 kHz.

@@ -1,5 +1,6 @@
 #include "plugin/CalmorAudioProcessor.h"
 
+#include "plugin/ParameterIDs.h"
 #include "plugin/ValueTexts.h"
 #include "vlib/processor/MakeLogRange.h"
 #include "vlib/processor/SwitchParameter.h"
@@ -35,19 +36,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout CalmorAudioProcessor::create
                                                                        false, attributes));
     };
 
-    addFloat ("T", "Threshold", { -140.0f, 0.0f, 0.1f, 1.8f }, -140.0f, decibels);
+    addFloat (ParameterIDs::threshold, "Threshold", { -140.0f, 0.0f, 0.1f, 1.8f }, -140.0f, decibels);
 
-    for (int n = 1; n <= 6; ++n)
-        addFloat ("R" + juce::String (n), "Range " + juce::String (n),
+    for (int group = 0; group < (int) ParameterIDs::ranges.size(); ++group)
+        addFloat (ParameterIDs::range (group), "Range " + juce::String (group + 1),
                   { -24.0f, 6.0f, 0.1f, 1.0f }, 0.0f, decibels);
 
-    addFloat ("LOWFREQ", "Low Freq", frequencyRange, minimumFrequency, hertz);
-    addFloat ("HIGHFREQ", "High Freq", frequencyRange, maximumFrequency, hertz);
-    addSwitch ("HPENABLE", "HPF Enable");
-    addSwitch ("LPENABLE", "LPF Enable");
-    addSwitch ("HFBIAS", "HF Bias");
-    addFloat ("STLINK", "Stereo Link", { 0.0f, 100.0f, 1.0f, 1.0f }, 0.0f, percent);
-    addSwitch ("BYPASS", "Bypass", BoolAttributes().withStringFromValueFunction (ValueTexts::bypassToText));
+    addFloat (ParameterIDs::lowFrequency, "Low Freq", frequencyRange, minimumFrequency, hertz);
+    addFloat (ParameterIDs::highFrequency, "High Freq", frequencyRange, maximumFrequency, hertz);
+    addSwitch (ParameterIDs::highPass, "HPF Enable");
+    addSwitch (ParameterIDs::lowPass, "LPF Enable");
+    addSwitch (ParameterIDs::hfBias, "HF Bias");
+    addFloat (ParameterIDs::stereoLink, "Stereo Link", { 0.0f, 100.0f, 1.0f, 1.0f }, 0.0f, percent);
+    addSwitch (ParameterIDs::bypass, "Bypass", BoolAttributes().withStringFromValueFunction (ValueTexts::bypassToText));
 
     return { parameters.begin(), parameters.end() };
 }

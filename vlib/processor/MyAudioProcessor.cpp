@@ -70,7 +70,7 @@ template <typename Sample>
 void MyAudioProcessor::processBypassedWithBase (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi)
 {
     // The product's own crossfade produces the bypassed output.
-    const auto* bypass = parameters.getRawParameterValue ("BYPASS");
+    const auto* bypass = parameters.getRawParameterValue (bypassParameterID);
     if (bypass != nullptr && ! juce::approximatelyEqual (bypass->load(), 0.0f))
         processBlock (buffer, midi);
 }
@@ -104,7 +104,7 @@ bool MyAudioProcessor::isMidiEffect() const           { return false; }
 
 juce::AudioProcessorParameter* MyAudioProcessor::getBypassParameter() const
 {
-    return parameters.getParameter ("BYPASS");
+    return parameters.getParameter (bypassParameterID);
 }
 
 int MyAudioProcessor::getNumPrograms()                              { return 1; }

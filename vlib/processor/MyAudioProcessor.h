@@ -37,6 +37,9 @@ public:
     bool isMidiEffect() const override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
+    /** The ID of the switch every product's layout has, the host's bypass. */
+    static constexpr const char* bypassParameterID = "BYPASS";
+
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
