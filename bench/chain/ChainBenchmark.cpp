@@ -1,4 +1,5 @@
 #include "plugin/CalmorAudioProcessor.h"
+#include "plugin/ParameterIDs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,17 +47,17 @@ std::unique_ptr<CalmorAudioProcessor> makeProcessor (double rate, int blockSize,
     auto processor = std::make_unique<CalmorAudioProcessor>();
 
     // Threshold and ranges where the bands cross their thresholds all the time.
-    setPlain (*processor, "T", -45.0f);
+    setPlain (*processor, ParameterIDs::threshold, -45.0f);
     const float ranges[] { -24.0f, -10.0f, -24.0f, 6.0f, -15.0f, -24.0f };
     for (int n = 0; n < 6; ++n)
-        setPlain (*processor, ("R" + std::to_string (n + 1)).c_str(), ranges[n]);
+        setPlain (*processor, ParameterIDs::range (n), ranges[n]);
 
     const auto on = [stages] (Stages stage) { return stages == Stages::allOn || stages == stage ? 1.0f : 0.0f; };
-    setPlain (*processor, "HPENABLE", on (Stages::highPass));
-    setPlain (*processor, "LPENABLE", on (Stages::lowPass));
-    setPlain (*processor, "HFBIAS", on (Stages::bias));
-    setPlain (*processor, "STLINK", 50.0f * on (Stages::link));
-    setPlain (*processor, "BYPASS", stages == Stages::bypassed ? 1.0f : 0.0f);
+    setPlain (*processor, ParameterIDs::highPass, on (Stages::highPass));
+    setPlain (*processor, ParameterIDs::lowPass, on (Stages::lowPass));
+    setPlain (*processor, ParameterIDs::hfBias, on (Stages::bias));
+    setPlain (*processor, ParameterIDs::stereoLink, 50.0f * on (Stages::link));
+    setPlain (*processor, ParameterIDs::bypass, stages == Stages::bypassed ? 1.0f : 0.0f);
 
     auto layout = processor->getBusesLayout();
     layout.inputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (channels);

@@ -16,13 +16,13 @@ constexpr int numBands = CalmorCoreProcessor::numBands;
 // Settings under which every stage changes the sound.
 void setEveryStageOn (CalmorAudioProcessor& processor)
 {
-    setPlain (processor, "T", -30.0f);
-    for (int n = 1; n <= 6; ++n)
-        setPlain (processor, "R" + juce::String (n), -24.0f);
-    setPlain (processor, "HPENABLE", 1.0f);
-    setPlain (processor, "LPENABLE", 1.0f);
-    setPlain (processor, "HFBIAS", 1.0f);
-    setPlain (processor, "STLINK", 50.0f);
+    setPlain (processor, ParameterIDs::threshold, -30.0f);
+    for (auto* id : ParameterIDs::ranges)
+        setPlain (processor, id, -24.0f);
+    setPlain (processor, ParameterIDs::highPass, 1.0f);
+    setPlain (processor, ParameterIDs::lowPass, 1.0f);
+    setPlain (processor, ParameterIDs::hfBias, 1.0f);
+    setPlain (processor, ParameterIDs::stereoLink, 50.0f);
 }
 
 std::vector<float> bandLevels (const CalmorAudioProcessor& processor)
@@ -219,14 +219,14 @@ TEST (ProcessingChain, StagesRunInTheirFixedOrder)
     auto makeProcessor = []
     {
         auto processor = std::make_unique<CalmorAudioProcessor>();
-        setPlain (*processor, "T", -35.0f);
-        for (int n = 1; n <= 6; ++n)
-            setPlain (*processor, "R" + juce::String (n), -24.0f);
-        setPlain (*processor, "LOWFREQ", 200.0f);
-        setPlain (*processor, "HIGHFREQ", 5000.0f);
-        setPlain (*processor, "HPENABLE", 1.0f);
-        setPlain (*processor, "LPENABLE", 1.0f);
-        setPlain (*processor, "HFBIAS", 1.0f);
+        setPlain (*processor, ParameterIDs::threshold, -35.0f);
+        for (auto* id : ParameterIDs::ranges)
+            setPlain (*processor, id, -24.0f);
+        setPlain (*processor, ParameterIDs::lowFrequency, 200.0f);
+        setPlain (*processor, ParameterIDs::highFrequency, 5000.0f);
+        setPlain (*processor, ParameterIDs::highPass, 1.0f);
+        setPlain (*processor, ParameterIDs::lowPass, 1.0f);
+        setPlain (*processor, ParameterIDs::hfBias, 1.0f);
         prepare (*processor, 48000.0, block);
         return processor;
     };
@@ -267,7 +267,7 @@ TEST (ProcessingChain, HighPassFadesInFromClearedStateOverFiftyMilliseconds)
     constexpr int block = 480;
 
     auto processor = std::make_unique<CalmorAudioProcessor>();
-    setPlain (*processor, "HPENABLE", 1.0f);
+    setPlain (*processor, ParameterIDs::highPass, 1.0f);
     prepare (*processor, 48000.0, block);
 
     // A DC offset leaves the filter with plenty of state when it is switched off.
@@ -278,12 +278,12 @@ TEST (ProcessingChain, HighPassFadesInFromClearedStateOverFiftyMilliseconds)
 
     auto first = slice (signal, 0, 2 * fade);
     processInBlocks (*processor, first, block);
-    setPlain (*processor, "HPENABLE", 0.0f);
+    setPlain (*processor, ParameterIDs::highPass, 0.0f);
     auto second = slice (signal, 2 * fade, 2 * fade);
     processInBlocks (*processor, second, block);
     EXPECT_TRUE (bitIdentical (slice (second, fade, fade), slice (signal, 3 * fade, fade))) << "fully bypassed after the fade";
 
-    setPlain (*processor, "HPENABLE", 1.0f);
+    setPlain (*processor, ParameterIDs::highPass, 1.0f);
     const auto input = slice (signal, 4 * fade, 2 * fade);
     auto output = copyOf (input);
     processInBlocks (*processor, output, block);
@@ -339,7 +339,7 @@ TEST (ProcessingChain, BypassFadesToTheDryInputAndTheNextReturnStartsFromReset)
     ASSERT_TRUE (bitIdentical (lead, twinLead));
 
     // Into bypass: a linear fade from the processed to the dry signal.
-    setPlain (*bypassed, "BYPASS", 1.0f);
+    setPlain (*bypassed, ParameterIDs::bypass, 1.0f);
     const auto input = slice (signal, 4 * fade, 4 * fade);
     auto output = copyOf (input);
     auto processed = copyOf (input);
@@ -375,7 +375,7 @@ TEST (ProcessingChain, BypassFadesToTheDryInputAndTheNextReturnStartsFromReset)
     // Out of bypass: every stage starts from reset, faded in. The reference is a fresh
     // chain brought to the same state: one empty block converts its floors, which a
     // reset then gives every band.
-    setPlain (*bypassed, "BYPASS", 0.0f);
+    setPlain (*bypassed, ParameterIDs::bypass, 0.0f);
     auto fresh = makeProcessor();
     juce::AudioBuffer<float> empty (2, 0);
     process (*fresh, empty);
@@ -417,10 +417,10 @@ TEST (ProcessingChain, FullStereoLinkOpensAndClosesBothChannelsTogether)
     {
         SCOPED_TRACE (c.link);
         auto processor = std::make_unique<CalmorAudioProcessor>();
-        setPlain (*processor, "T", -50.0f);
-        for (int n = 1; n <= 6; ++n)
-            setPlain (*processor, "R" + juce::String (n), -24.0f);
-        setPlain (*processor, "STLINK", c.link);
+        setPlain (*processor, ParameterIDs::threshold, -50.0f);
+        for (auto* id : ParameterIDs::ranges)
+            setPlain (*processor, id, -24.0f);
+        setPlain (*processor, ParameterIDs::stereoLink, c.link);
         prepare (*processor, sampleRate, block);
 
         const auto& core = processor->core;
@@ -491,7 +491,7 @@ TEST (ProcessingChain, StereoLinkGlidesAndKeepsMixingUntilItsRampHasEnded)
     EXPECT_TRUE (isPlainCopy (nextDetector()));
 
     // 0 to 50 %: halfway through the glide half the amount and half the gain change.
-    setPlain (*processor, "STLINK", 50.0f);
+    setPlain (*processor, ParameterIDs::stereoLink, 50.0f);
     for (int b = 0; b < ramp / block; ++b)
     {
         const auto detector = nextDetector();
@@ -512,7 +512,7 @@ TEST (ProcessingChain, StereoLinkGlidesAndKeepsMixingUntilItsRampHasEnded)
     }
 
     // Back to 0: mixed until the ramp ends, then a plain copy again.
-    setPlain (*processor, "STLINK", 0.0f);
+    setPlain (*processor, ParameterIDs::stereoLink, 0.0f);
     for (int b = 0; b < ramp / block; ++b)
         EXPECT_FALSE (isPlainCopy (nextDetector())) << "block " << b << " of the ramp";
 
@@ -524,15 +524,15 @@ TEST (ProcessingChain, BandLimitsReachTheEngineAndTheCutFiltersUnderTheFactorTen
 {
     struct Step { const char* id; float value; float low; float high; };
     const Step steps[] {
-        { "HIGHFREQ", 8000.0f, 25.0f, 8000.0f },
-        { "LOWFREQ", 2000.0f, 800.0f, 8000.0f },
-        { "HIGHFREQ", 16000.0f, 800.0f, 16000.0f }, // the clamped low limit stays
-        { "LOWFREQ", 100.0f, 100.0f, 16000.0f },
+        { ParameterIDs::highFrequency, 8000.0f, 25.0f, 8000.0f },
+        { ParameterIDs::lowFrequency, 2000.0f, 800.0f, 8000.0f },
+        { ParameterIDs::highFrequency, 16000.0f, 800.0f, 16000.0f }, // the clamped low limit stays
+        { ParameterIDs::lowFrequency, 100.0f, 100.0f, 16000.0f },
     };
 
     auto processor = std::make_unique<CalmorAudioProcessor>();
-    setPlain (*processor, "HPENABLE", 1.0f);
-    setPlain (*processor, "LPENABLE", 1.0f);
+    setPlain (*processor, ParameterIDs::highPass, 1.0f);
+    setPlain (*processor, ParameterIDs::lowPass, 1.0f);
     prepare (*processor, 48000.0, 512);
     auto& p = *processor;
 
@@ -564,13 +564,13 @@ TEST (ProcessingChain, ThresholdAndRangesBecomeTheFactorsOfTheirBandGroups)
     constexpr float unity = 1.0000305f; // a 0 dB range
     struct Case { const char* id; float value; std::vector<int> lanes; float floor; };
     const Case cases[] {
-        { "R3", -24.0f, { 10, 12, 14 }, 0.1905f },
-        { "R3", 6.0f, { 10, 12, 14 }, 1.3183f },
-        { "R1", -24.0f, { 0, 2 }, 0.1905f },
-        { "R2", -10.0f, { 4, 6, 8 }, 0.5012f },
-        { "R4", 3.0f, { 1, 3, 5 }, 1.1482f },
-        { "R5", -1.0f, { 7, 9, 11 }, 0.9333f },
-        { "R6", 6.0f, { 13, 15 }, 1.3183f },
+        { ParameterIDs::range (2), -24.0f, { 10, 12, 14 }, 0.1905f },
+        { ParameterIDs::range (2), 6.0f, { 10, 12, 14 }, 1.3183f },
+        { ParameterIDs::range (0), -24.0f, { 0, 2 }, 0.1905f },
+        { ParameterIDs::range (1), -10.0f, { 4, 6, 8 }, 0.5012f },
+        { ParameterIDs::range (3), 3.0f, { 1, 3, 5 }, 1.1482f },
+        { ParameterIDs::range (4), -1.0f, { 7, 9, 11 }, 0.9333f },
+        { ParameterIDs::range (5), 6.0f, { 13, 15 }, 1.3183f },
     };
 
     for (const auto& c : cases)
@@ -592,7 +592,7 @@ TEST (ProcessingChain, ThresholdAndRangesBecomeTheFactorsOfTheirBandGroups)
 
     // The threshold is the same for every group, as the reciprocal of its power.
     auto processor = makePrepared (48000.0, 64);
-    setPlain (*processor, "T", -60.0f);
+    setPlain (*processor, ParameterIDs::threshold, -60.0f);
     auto audio = makeNoise (2, 64, 0.1f);
     process (*processor, audio);
     for (const auto inverse : processor->core.inverseThreshold)
@@ -615,8 +615,8 @@ TEST (ProcessingChain, AnEmptyBlockReportsNoLevelsAndGainsOfTwo)
 TEST (ProcessingChain, MonoFillsTheSpareLanesWithItsOwnSignalsAndWritesBackOnlyItsChannel)
 {
     auto processor = std::make_unique<CalmorAudioProcessor>();
-    setPlain (*processor, "T", -30.0f);
-    setPlain (*processor, "R4", -24.0f);
+    setPlain (*processor, ParameterIDs::threshold, -30.0f);
+    setPlain (*processor, ParameterIDs::range (3), -24.0f);
     ASSERT_TRUE (prepare (*processor, 48000.0, 512, 1));
 
     // A host buffer with a channel beyond the layout: it must stay as it is.
@@ -651,9 +651,9 @@ TEST (ProcessingChain, BlocksLongerThanPreparedRunInPiecesOfThePreparedSize)
     auto piecesAudio = copyOf (wholeAudio);
 
     processInBlocks (*whole, wholeAudio, 1024);
-    setPlain (*whole, "HIGHFREQ", 6000.0f);
+    setPlain (*whole, ParameterIDs::highFrequency, 6000.0f);
     processInBlocks (*pieces, piecesAudio, 256);
-    setPlain (*pieces, "HIGHFREQ", 6000.0f);
+    setPlain (*pieces, ParameterIDs::highFrequency, 6000.0f);
 
     auto wholeTail = makeNoise (2, 4096, 0.02f, 3);
     auto piecesTail = copyOf (wholeTail);
@@ -672,10 +672,10 @@ TEST (ProcessingChain, HighFrequencyBiasTiltsOnlyTheDetector)
     for (const int bias : { 0, 1 })
     {
         auto processor = std::make_unique<CalmorAudioProcessor>();
-        setPlain (*processor, "T", -40.0f);
-        for (int n = 1; n <= 6; ++n)
-            setPlain (*processor, "R" + juce::String (n), -24.0f);
-        setPlain (*processor, "HFBIAS", (float) bias);
+        setPlain (*processor, ParameterIDs::threshold, -40.0f);
+        for (auto* id : ParameterIDs::ranges)
+            setPlain (*processor, id, -24.0f);
+        setPlain (*processor, ParameterIDs::hfBias, (float) bias);
         prepare (*processor, sampleRate, 512);
 
         // A tone at the centre of a high band, its peaks 6 dB below the threshold: the
@@ -696,7 +696,7 @@ TEST (ProcessingChain, HighFrequencyBiasTiltsOnlyTheDetector)
 
     // The audio itself passes the bias flat.
     auto processor = std::make_unique<CalmorAudioProcessor>();
-    setPlain (*processor, "HFBIAS", 1.0f);
+    setPlain (*processor, ParameterIDs::hfBias, 1.0f);
     prepare (*processor, sampleRate, 512);
     const auto noise = makeNoise (2, 24000, 0.2f);
     auto output = copyOf (noise);

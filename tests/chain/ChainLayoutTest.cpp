@@ -121,9 +121,9 @@ TEST (ChainLayouts, ChannelsBeyondThePreparedOnesPassUntouched)
     {
         SCOPED_TRACE (channels);
         auto processor = std::make_unique<CalmorAudioProcessor>();
-        setPlain (*processor, "T", -20.0f);
-        setPlain (*processor, "R3", -24.0f);
-        setPlain (*processor, "HPENABLE", 1.0f);
+        setPlain (*processor, ParameterIDs::threshold, -20.0f);
+        setPlain (*processor, ParameterIDs::range (2), -24.0f);
+        setPlain (*processor, ParameterIDs::highPass, 1.0f);
         prepare (*processor, 48000.0, 256, channels);
 
         const auto input = makeNoise (8, 1024, 0.01f);

@@ -152,7 +152,7 @@ TEST (ChainRealtime, NoAllocationWhileProcessingOrChangingParametersOnTheAudioTh
 
     // Looked up before counting: finding a parameter by its ID makes a string.
     std::vector<juce::AudioProcessorParameter*> switches;
-    for (const char* id : { "HPENABLE", "LPENABLE", "HFBIAS", "BYPASS" })
+    for (const char* id : { ParameterIDs::highPass, ParameterIDs::lowPass, ParameterIDs::hfBias, ParameterIDs::bypass })
         switches.push_back (processor->parameters.getParameter (id));
 
     struct Setting { double sampleRate; int channels; int blockSize; };
@@ -211,12 +211,12 @@ TEST (ChainRealtime, LongSilenceAfterLoudInputLeavesNoSubnormalState)
     {
         SCOPED_TRACE (channels);
         auto processor = std::make_unique<CalmorAudioProcessor>();
-        setPlain (*processor, "T", -40.0f);
-        for (int n = 1; n <= 6; ++n)
-            setPlain (*processor, "R" + juce::String (n), n % 2 == 0 ? 6.0f : -24.0f);
-        for (const char* id : { "HPENABLE", "LPENABLE", "HFBIAS" })
+        setPlain (*processor, ParameterIDs::threshold, -40.0f);
+        for (int group = 0; group < 6; ++group)
+            setPlain (*processor, ParameterIDs::range (group), group % 2 == 1 ? 6.0f : -24.0f);
+        for (const char* id : { ParameterIDs::highPass, ParameterIDs::lowPass, ParameterIDs::hfBias })
             setPlain (*processor, id, 1.0f);
-        setPlain (*processor, "STLINK", 30.0f);
+        setPlain (*processor, ParameterIDs::stereoLink, 30.0f);
         prepare (*processor, 48000.0, 512, channels);
 
         auto loud = makeNoise (channels, 48000, 0.5f);

@@ -70,28 +70,31 @@ TEST (ChainStateRestore, TheAudioTakesTheRestoredPairWhateverTheInstancesHistory
         BandLimits expected;
     };
 
+    constexpr auto lowFreq = ParameterIDs::lowFrequency;
+    constexpr auto highFreq = ParameterIDs::highFrequency;
+
     const Case cases[] {
         { "25 / 250 into 1600 / 16000, the low limit unchanged as a parameter",
-          { { "HIGHFREQ", 250.0f }, { "LOWFREQ", 2000.0f } }, { { "LOWFREQ", 2000.0f } }, { 25.0f, 250.0f } },
+          { { highFreq, 250.0f }, { lowFreq, 2000.0f } }, { { lowFreq, 2000.0f } }, { 25.0f, 250.0f } },
         { "800 / 8000 into 1600 / 16000",
-          { { "HIGHFREQ", 8000.0f }, { "LOWFREQ", 2000.0f } }, { { "LOWFREQ", 2000.0f } }, { 800.0f, 8000.0f } },
+          { { highFreq, 8000.0f }, { lowFreq, 2000.0f } }, { { lowFreq, 2000.0f } }, { 800.0f, 8000.0f } },
         { "narrow, exactly the factor 10, into the defaults",
-          { { "LOWFREQ", 1000.0f }, { "HIGHFREQ", 10000.0f } }, {}, { 1000.0f, 10000.0f } },
+          { { lowFreq, 1000.0f }, { highFreq, 10000.0f } }, {}, { 1000.0f, 10000.0f } },
         { "wide into limits moved high first",
-          {}, { { "HIGHFREQ", 1000.0f }, { "LOWFREQ", 500.0f } }, { 25.0f, 16000.0f } },
+          {}, { { highFreq, 1000.0f }, { lowFreq, 500.0f } }, { 25.0f, 16000.0f } },
         // The callbacks run in the framework's order, "HIGHFREQ" before "LOWFREQ", from the
         // pair the restore left (500 / 16000): the high one pulls the pair to 500 / 5000,
         // and the low one is then held at 500. A new instance would end at 1600 / 16000.
         { "a high limit held by the rule into limits moved low first",
-          { { "LOWFREQ", 1600.0f }, { "HIGHFREQ", 100.0f } }, { { "LOWFREQ", 500.0f }, { "HIGHFREQ", 1000.0f } },
+          { { lowFreq, 1600.0f }, { highFreq, 100.0f } }, { { lowFreq, 500.0f }, { highFreq, 1000.0f } },
           { 500.0f, 5000.0f } },
         { "800 / 16000 into a high limit of 1000, the callback then raising the low limit",
-          { { "HIGHFREQ", 8000.0f }, { "LOWFREQ", 800.0f }, { "HIGHFREQ", 16000.0f } }, { { "HIGHFREQ", 1000.0f } },
+          { { highFreq, 8000.0f }, { lowFreq, 800.0f }, { highFreq, 16000.0f } }, { { highFreq, 1000.0f } },
           { 800.0f, 16000.0f } },
         // Neither parameter changes, so no callback runs: the pair is the stored one (a new
         // instance's "LOWFREQ" callback would hold its low limit at 1600).
         { "800 / 16000 into 1600 / 16000 with the same parameter values",
-          { { "HIGHFREQ", 8000.0f }, { "LOWFREQ", 2000.0f }, { "HIGHFREQ", 16000.0f } }, { { "LOWFREQ", 2000.0f } },
+          { { highFreq, 8000.0f }, { lowFreq, 2000.0f }, { highFreq, 16000.0f } }, { { lowFreq, 2000.0f } },
           { 800.0f, 16000.0f } },
     };
 
@@ -101,8 +104,8 @@ TEST (ChainStateRestore, TheAudioTakesTheRestoredPairWhateverTheInstancesHistory
         const auto state = stateAfter (c.source);
 
         auto processor = makePrepared (48000.0, 256);
-        setPlain (*processor, "HPENABLE", 1.0f);
-        setPlain (*processor, "LPENABLE", 1.0f);
+        setPlain (*processor, ParameterIDs::highPass, 1.0f);
+        setPlain (*processor, ParameterIDs::lowPass, 1.0f);
         for (const auto& move : c.destination)
             setPlain (*processor, move.id, move.value);
 
@@ -129,8 +132,9 @@ TEST (ChainStateRestore, TheAudioTakesTheRestoredPairWhateverTheInstancesHistory
 TEST (ChainStateRestore, APrepareAfterTheRestoreStartsOnThePair)
 {
     CalmorAudioProcessor processor;
-    setPlain (processor, "LOWFREQ", 2000.0f);
-    restore (processor, stateAfter ({ { "HIGHFREQ", 250.0f }, { "LOWFREQ", 2000.0f } }));
+    setPlain (processor, ParameterIDs::lowFrequency, 2000.0f);
+    restore (processor, stateAfter ({ { ParameterIDs::highFrequency, 250.0f },
+                                      { ParameterIDs::lowFrequency, 2000.0f } }));
 
     ASSERT_TRUE (prepare (processor, 48000.0, 128));
     expectAudioFollows (processor, { 25.0f, 250.0f });
@@ -144,12 +148,13 @@ TEST (ChainStateRestore, TheEngineLimitsGlideInStep)
 {
     // Blocks of one engine sub-block (0.7 ms), so a glide takes 73 blocks.
     auto processor = makePrepared (48000.0, 33);
-    setPlain (*processor, "HIGHFREQ", 1000.0f);
-    setPlain (*processor, "LOWFREQ", 100.0f);
+    setPlain (*processor, ParameterIDs::highFrequency, 1000.0f);
+    setPlain (*processor, ParameterIDs::lowFrequency, 100.0f);
     auto settle = makeNoise (2, 4800, 0.03f, 4);
     processInBlocks (*processor, settle, 33);
 
-    restore (*processor, stateAfter ({ { "LOWFREQ", 1000.0f }, { "HIGHFREQ", 10000.0f } }));
+    restore (*processor, stateAfter ({ { ParameterIDs::lowFrequency, 1000.0f },
+                                       { ParameterIDs::highFrequency, 10000.0f } }));
 
     auto& core = processor->core;
     float closest = 100.0f;
@@ -158,7 +163,7 @@ TEST (ChainStateRestore, TheEngineLimitsGlideInStep)
     {
         // Near the end of the joint glide the high limit moves a little further.
         if (block == 65)
-            setPlain (*processor, "HIGHFREQ", 10050.0f);
+            setPlain (*processor, ParameterIDs::highFrequency, 10050.0f);
 
         auto audio = makeNoise (2, 33, 0.03f, (unsigned) (10 + block));
         process (*processor, audio);
@@ -175,7 +180,8 @@ TEST (ChainStateRestore, TheEngineLimitsGlideInStep)
 // loaded nor after the next valid state.
 TEST (ChainStateRestore, ANonFiniteValueInAnyChildNeverReachesTheAudio)
 {
-    const auto valid = stateAfter ({ { "HIGHFREQ", 8000.0f }, { "LOWFREQ", 300.0f }, { "T", -40.0f } });
+    const auto valid = stateAfter ({ { ParameterIDs::highFrequency, 8000.0f }, { ParameterIDs::lowFrequency, 300.0f },
+                                     { ParameterIDs::threshold, -40.0f } });
 
     for (auto* id : { "T", "R3", "LOWFREQ", "HIGHFREQ", "STLINK", "BYPASS" })
     {
@@ -192,8 +198,8 @@ TEST (ChainStateRestore, ANonFiniteValueInAnyChildNeverReachesTheAudio)
         }
 
         auto processor = makePrepared (48000.0, 256);
-        setPlain (*processor, "HPENABLE", 1.0f);
-        setPlain (*processor, "LPENABLE", 1.0f);
+        setPlain (*processor, ParameterIDs::highPass, 1.0f);
+        setPlain (*processor, ParameterIDs::lowPass, 1.0f);
 
         for (const auto& state : { crafted, valid })
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/CalmorAudioProcessor.h"
+#include "plugin/ParameterIDs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

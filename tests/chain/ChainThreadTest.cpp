@@ -109,8 +109,8 @@ TEST (ChainThreads, BandLimitsFromSeveralThreadsReachTheAudioAsValidPairs)
     for (const auto& [low, high] : { std::pair (25.0f, 250.0f), std::pair (1600.0f, 16000.0f), std::pair (200.0f, 4000.0f) })
     {
         CalmorAudioProcessor source;
-        setPlain (source, "HIGHFREQ", high);
-        setPlain (source, "LOWFREQ", low);
+        setPlain (source, ParameterIDs::highFrequency, high);
+        setPlain (source, ParameterIDs::lowFrequency, low);
         source.getStateInformation (states.emplace_back());
     }
 
@@ -121,7 +121,7 @@ TEST (ChainThreads, BandLimitsFromSeveralThreadsReachTheAudioAsValidPairs)
         juce::MidiBuffer midi;
         std::mt19937 random (21);
         std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
-        auto* lowFrequency = processor->parameters.getParameter ("LOWFREQ");
+        auto* lowFrequency = processor->parameters.getParameter (ParameterIDs::lowFrequency);
 
         const auto check = [&] (float low, float high)
         {
@@ -152,7 +152,7 @@ TEST (ChainThreads, BandLimitsFromSeveralThreadsReachTheAudioAsValidPairs)
     {
         std::mt19937 random (22);
         std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
-        auto* highFrequency = processor->parameters.getParameter ("HIGHFREQ");
+        auto* highFrequency = processor->parameters.getParameter (ParameterIDs::highFrequency);
 
         while (running.load())
             highFrequency->setValueNotifyingHost (normalised (random));

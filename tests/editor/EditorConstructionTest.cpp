@@ -32,20 +32,20 @@ TEST_F (EditorTest, BindsEveryControlToItsParameterInBothDirections)
     };
 
     const Binding table[] {
-        { &e.thresholdSlider.slider,    "T",        "Threshold",   -60.0f, -30.0f },
-        { &e.rangeSliders[0].slider,    "R1",       "Range 1",     -12.0f,   3.0f },
-        { &e.rangeSliders[1].slider,    "R2",       "Range 2",      -6.0f,  -1.5f },
-        { &e.rangeSliders[2].slider,    "R3",       "Range 3",       6.0f, -24.0f },
-        { &e.rangeSliders[3].slider,    "R4",       "Range 4",      -3.0f,   4.0f },
-        { &e.rangeSliders[4].slider,    "R5",       "Range 5",     -18.0f,  -9.0f },
-        { &e.rangeSliders[5].slider,    "R6",       "Range 6",       2.0f, -20.0f },
-        { &e.lowFreqSlider,             "LOWFREQ",  "Low Freq",    100.0f, 200.0f },
-        { &e.highFreqSlider,            "HIGHFREQ", "High Freq",  8000.0f, 4000.0f },
-        { &e.highPassButton,            "HPENABLE", "HPF Enable",    1.0f,   0.0f },
-        { &e.lowPassButton,             "LPENABLE", "LPF Enable",    1.0f,   0.0f },
-        { &e.hfBiasButton,              "HFBIAS",   "HF Bias",       1.0f,   0.0f },
-        { &e.stereoLinkSlider,          "STLINK",   "Stereo Link",  40.0f,  75.0f },
-        { &e.footer.bypassButton,       "BYPASS",   "Bypass",        1.0f,   0.0f },
+        { &e.thresholdSlider.slider,   ParameterIDs::threshold,      "Threshold",    -60.0f,  -30.0f },
+        { &e.rangeSliders[0].slider,   ParameterIDs::range (0),      "Range 1",      -12.0f,    3.0f },
+        { &e.rangeSliders[1].slider,   ParameterIDs::range (1),      "Range 2",       -6.0f,   -1.5f },
+        { &e.rangeSliders[2].slider,   ParameterIDs::range (2),      "Range 3",        6.0f,  -24.0f },
+        { &e.rangeSliders[3].slider,   ParameterIDs::range (3),      "Range 4",       -3.0f,    4.0f },
+        { &e.rangeSliders[4].slider,   ParameterIDs::range (4),      "Range 5",      -18.0f,   -9.0f },
+        { &e.rangeSliders[5].slider,   ParameterIDs::range (5),      "Range 6",        2.0f,  -20.0f },
+        { &e.lowFreqSlider,            ParameterIDs::lowFrequency,   "Low Freq",     100.0f,  200.0f },
+        { &e.highFreqSlider,           ParameterIDs::highFrequency,  "High Freq",   8000.0f, 4000.0f },
+        { &e.highPassButton,           ParameterIDs::highPass,       "HPF Enable",     1.0f,    0.0f },
+        { &e.lowPassButton,            ParameterIDs::lowPass,        "LPF Enable",     1.0f,    0.0f },
+        { &e.hfBiasButton,             ParameterIDs::hfBias,         "HF Bias",        1.0f,    0.0f },
+        { &e.stereoLinkSlider,         ParameterIDs::stereoLink,     "Stereo Link",   40.0f,   75.0f },
+        { &e.footer.bypassButton,      ParameterIDs::bypass,         "Bypass",         1.0f,    0.0f },
     };
 
     EXPECT_EQ (e.attachments.sliderAttachments.size(), 10u);
@@ -209,7 +209,7 @@ TEST_F (EditorTest, ControlsTextsAndLinker)
     // The linker drags the six ranges, in order.
     ASSERT_EQ (e.rangeLinker.parameters.size(), 6u);
     for (size_t i = 0; i < 6; ++i)
-        EXPECT_EQ (e.rangeLinker.parameters[i], processor.parameters.getParameter ("R" + juce::String (i + 1)));
+        EXPECT_EQ (e.rangeLinker.parameters[i], processor.parameters.getParameter (ParameterIDs::range ((int) i)));
 
     EXPECT_EQ (e.rangeLinker.dragValues, std::vector<double> (6, 0.0));
 
@@ -272,8 +272,8 @@ TEST_F (EditorTest, StereoLinkFollowsTheInputsAtOpening)
 TEST_F (EditorTest, FrequencyBoxesOpenOnTheClampedLimits)
 {
     // The high limit first, then a low limit the rule pulls down to a tenth of it.
-    setParameter ("HIGHFREQ", 5000.0f);
-    setParameter ("LOWFREQ", 2000.0f);
+    setParameter (ParameterIDs::highFrequency, 5000.0f);
+    setParameter (ParameterIDs::lowFrequency, 2000.0f);
     ASSERT_FLOAT_EQ (processor.bandLimits.load().low, 500.0f);
     ASSERT_FLOAT_EQ (processor.bandLimits.load().high, 5000.0f);
 

@@ -98,7 +98,7 @@ TEST_F (EditorTest, TwoEditorsOnTwoInstances)
     EXPECT_TRUE (first.stereoLinkSlider.isVisible());
     EXPECT_FALSE (second->stereoLinkSlider.isVisible());
 
-    setParameter ("T", -30.0f);
+    setParameter (ParameterIDs::threshold, -30.0f);
     EXPECT_NEAR (first.thresholdSlider.slider.getValue(), -30.0, 1.0e-3);
     EXPECT_NEAR (second->thresholdSlider.slider.getValue(), -140.0, 1.0e-3);
 
@@ -122,11 +122,11 @@ TEST_F (EditorTest, RestoringAStateWhileOpenMovesTheControls)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     };
 
-    set ("T", -45.0f);
-    set ("R4", -9.0f);
-    set ("LOWFREQ", 200.0f);
-    set ("HIGHFREQ", 4000.0f);
-    set ("HFBIAS", 1.0f);
+    set (ParameterIDs::threshold, -45.0f);
+    set (ParameterIDs::range (3), -9.0f);
+    set (ParameterIDs::lowFrequency, 200.0f);
+    set (ParameterIDs::highFrequency, 4000.0f);
+    set (ParameterIDs::hfBias, 1.0f);
 
     juce::MemoryBlock state;
     source.getStateInformation (state);

@@ -126,7 +126,7 @@ TEST_F (MeterFeedTest, RangeMetersShowTheLeastAndTheMostChangeOfTheirGroup)
     for (const auto& c : table)
     {
         SCOPED_TRACE (c.name);
-        setParameter ("R3", c.range);
+        setParameter (ParameterIDs::range (2), c.range);
         setAllGains (1.0f);
         tick();
 
@@ -163,8 +163,8 @@ TEST_F (MeterFeedTest, EachRangeMeterReadsItsOwnBands)
     for (int band = 0; band < 16; ++band)
         setBandGain (band, 0.9f - 0.05f * (float) band);
 
-    for (size_t slider = 0; slider < 6; ++slider)
-        setParameter (("R" + juce::String (slider + 1)).toRawUTF8(), 0.0f);
+    for (auto* id : ParameterIDs::ranges)
+        setParameter (id, 0.0f);
 
     tick();
 
@@ -184,8 +184,8 @@ TEST_F (MeterFeedTest, APositiveRangeLiftsItsQuietBandsAndTheMetersShowTheLift)
 {
     // Audio far below the threshold: the bands under Range 3 head for their floor, 3 dB
     // of Range times 0.4 above unity, and every other band stays at unity.
-    setParameter ("T", -20.0f);
-    setParameter ("R3", 3.0f);
+    setParameter (ParameterIDs::threshold, -20.0f);
+    setParameter (ParameterIDs::range (2), 3.0f);
 
     // About a second of quiet noise, the meters ticking every 33 ms as they do.
     juce::Random random (3);
@@ -234,13 +234,13 @@ TEST_F (MeterFeedTest, BypassPutsTheMetersAtRestAtOnce)
 {
     setBandLevels (0.5f);
     setAllGains (0.5f);
-    setParameter ("R1", -12.0f);
+    setParameter (ParameterIDs::range (0), -12.0f);
     tick();
     tick();
     ASSERT_GT (thresholdMeter (0).value, -10.0f);
     ASSERT_LT (rangeMeter (0, 1).value, -5.0f);
 
-    setParameter ("BYPASS", 1.0f);
+    setParameter (ParameterIDs::bypass, 1.0f);
     ASSERT_TRUE (editor->footer.bypassButton.getToggleState());
     tick();
 
@@ -252,7 +252,7 @@ TEST_F (MeterFeedTest, BypassPutsTheMetersAtRestAtOnce)
             EXPECT_FLOAT_EQ (meter.value, 0.0f);
 
     // Bypass off: the meters resume from rest with their usual ballistics.
-    setParameter ("BYPASS", 0.0f);
+    setParameter (ParameterIDs::bypass, 0.0f);
     tick();
     EXPECT_NEAR (thresholdMeter (0).value, toDecibels (0.5f), decibelTolerance);
     EXPECT_NEAR (rangeMeter (0, 1).value, (1.0f - remainingShare) * rangeUnits (0.5f), decibelTolerance);
@@ -260,10 +260,10 @@ TEST_F (MeterFeedTest, BypassPutsTheMetersAtRestAtOnce)
 
 TEST_F (MeterFeedTest, PictureOfTheEditorWithMovingMeters)
 {
-    setParameter ("T", -50.0f);
-    setParameter ("R2", -12.0f);
-    setParameter ("R5", 0.5f);
-    setParameter ("HPENABLE", 1.0f);
+    setParameter (ParameterIDs::threshold, -50.0f);
+    setParameter (ParameterIDs::range (1), -12.0f);
+    setParameter (ParameterIDs::range (4), 0.5f);
+    setParameter (ParameterIDs::highPass, 1.0f);
 
     for (int band = 0; band < 16; ++band)
         processor.core.bandLevels[band] = 0.002f * (float) (band + 1);
@@ -318,8 +318,8 @@ TEST_F (EditorTest, BandCaptionsFollowTheFrequencyLimits)
     for (const auto& c : table)
     {
         SCOPED_TRACE (juce::String (c.low) + " to " + juce::String (c.high));
-        setParameter ("LOWFREQ", c.low);
-        setParameter ("HIGHFREQ", c.high);
+        setParameter (ParameterIDs::lowFrequency, c.low);
+        setParameter (ParameterIDs::highFrequency, c.high);
 
         ASSERT_NEAR (e.lowFreqSlider.getValue(), c.low, 0.5);
         ASSERT_NEAR (e.highFreqSlider.getValue(), c.high, 0.5);

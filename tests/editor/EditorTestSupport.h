@@ -4,6 +4,7 @@
 
 #include "plugin/CalmorAudioProcessor.h"
 #include "plugin/CalmorAudioProcessorEditor.h"
+#include "plugin/ParameterIDs.h"
 #include "tests/footer/FooterTestSupport.h"
 
 #include <memory>

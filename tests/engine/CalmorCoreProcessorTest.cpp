@@ -285,7 +285,18 @@ TEST_F (Engine, GroupsAreRunsOfAdjacentBands)
     const int bandsOfGroups[numBands] = { 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5 };
 
     for (int band = 0; band < numBands; ++band)
+    {
         EXPECT_EQ (CalmorCoreProcessor::laneGroups[laneOfBand (band)], bandsOfGroups[band]) << band;
+        EXPECT_EQ (CalmorCoreProcessor::laneOfBand (band), laneOfBand (band)) << band;
+
+        // The run the editor's range meters read for the band's group.
+        const auto run = CalmorCoreProcessor::bandsOfGroup (bandsOfGroups[band]);
+        EXPECT_TRUE (run.firstBand <= band && band < run.firstBand + run.count) << band;
+    }
+
+    for (int group = 0; group < CalmorCoreProcessor::numGroups; ++group)
+        EXPECT_EQ (CalmorCoreProcessor::bandsOfGroup (group).count,
+                   std::count (std::begin (bandsOfGroups), std::end (bandsOfGroups), group)) << group;
 }
 
 TEST_F (Engine, UnchangedGroupValuesAreNotConvertedAgain)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/CalmorAudioProcessor.h"
+#include "plugin/ParameterIDs.h"
 #include "vlib/processor/StateReader.h"
 
 #include <chrono>
@@ -101,13 +102,16 @@ TEST (CalmorProcessor, StateCarriesTheBandLimitsAsDoublesAtTheRoot)
 
 TEST (CalmorProcessor, BandLimitWritersKeepTheFactorTenRule)
 {
+    constexpr auto lowFreq = ParameterIDs::lowFrequency;
+    constexpr auto highFreq = ParameterIDs::highFrequency;
+
     struct Step { const char* id; float value; float low; float high; };
     const std::vector<std::vector<Step>> sequences {
-        { { "HIGHFREQ", 8000.0f, 25.0f, 8000.0f }, { "LOWFREQ", 2000.0f, 800.0f, 8000.0f },
-          { "HIGHFREQ", 16000.0f, 800.0f, 16000.0f }, { "LOWFREQ", 1000.0f, 1000.0f, 16000.0f } },
-        { { "LOWFREQ", 1600.0f, 1600.0f, 16000.0f }, { "HIGHFREQ", 100.0f, 1600.0f, 16000.0f } },
-        { { "LOWFREQ", 100.0f, 100.0f, 16000.0f }, { "HIGHFREQ", 500.0f, 100.0f, 1000.0f },
-          { "LOWFREQ", 25.0f, 25.0f, 1000.0f }, { "HIGHFREQ", 250.0f, 25.0f, 250.0f } },
+        { { highFreq, 8000.0f, 25.0f, 8000.0f }, { lowFreq, 2000.0f, 800.0f, 8000.0f },
+          { highFreq, 16000.0f, 800.0f, 16000.0f }, { lowFreq, 1000.0f, 1000.0f, 16000.0f } },
+        { { lowFreq, 1600.0f, 1600.0f, 16000.0f }, { highFreq, 100.0f, 1600.0f, 16000.0f } },
+        { { lowFreq, 100.0f, 100.0f, 16000.0f }, { highFreq, 500.0f, 100.0f, 1000.0f },
+          { lowFreq, 25.0f, 25.0f, 1000.0f }, { highFreq, 250.0f, 25.0f, 250.0f } },
     };
 
     for (const auto& sequence : sequences)
@@ -126,8 +130,8 @@ TEST (CalmorProcessor, RestoreClampsTheStoredPairAgainstTheCurrentOne)
     // (800, 8000) into a new processor.
     {
         CalmorAudioProcessor source;
-        setPlain (source, "HIGHFREQ", 8000.0f);
-        setPlain (source, "LOWFREQ", 800.0f);
+        setPlain (source, ParameterIDs::highFrequency, 8000.0f);
+        setPlain (source, ParameterIDs::lowFrequency, 800.0f);
         const auto state = stateOf (source);
 
         CalmorAudioProcessor destination;
@@ -140,7 +144,7 @@ TEST (CalmorProcessor, RestoreClampsTheStoredPairAgainstTheCurrentOne)
     // so the pair is what the restore itself makes of it.
     {
         CalmorAudioProcessor destination;
-        setPlain (destination, "HIGHFREQ", 1000.0f);
+        setPlain (destination, ParameterIDs::highFrequency, 1000.0f);
         auto tree = treeOf (stateOf (destination));
         tree.setProperty ("actualLowFreq", 800.0, nullptr);
         tree.setProperty ("actualHighFreq", 16000.0, nullptr);
@@ -153,7 +157,7 @@ TEST (CalmorProcessor, RestoreClampsTheStoredPairAgainstTheCurrentOne)
     // Without the two properties the defaults apply, clamped the same way.
     {
         CalmorAudioProcessor destination;
-        setPlain (destination, "HIGHFREQ", 1000.0f);
+        setPlain (destination, ParameterIDs::highFrequency, 1000.0f);
         auto tree = treeOf (stateOf (destination));
         tree.removeProperty ("actualLowFreq", nullptr);
         tree.removeProperty ("actualHighFreq", nullptr);
@@ -205,15 +209,15 @@ TEST (CalmorProcessor, CraftedBandLimitsRestoreToASafePair)
 TEST (CalmorProcessor, NonFiniteParameterValuesFallBackToDefaults)
 {
     CalmorAudioProcessor processor;
-    setPlain (processor, "T", -30.0f);
+    setPlain (processor, ParameterIDs::threshold, -30.0f);
     auto tree = treeOf (stateOf (processor));
     tree.getChildWithProperty ("id", "T").setProperty ("value", std::numeric_limits<double>::quiet_NaN(), nullptr);
     tree.getChildWithProperty ("id", "R1").setProperty ("value", std::numeric_limits<double>::infinity(), nullptr);
     const auto state = streamOf (tree);
 
     processor.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("T")->load(), -140.0f);
-    EXPECT_NEAR (processor.parameters.getRawParameterValue ("R1")->load(), 0.0f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (ParameterIDs::threshold)->load(), -140.0f);
+    EXPECT_NEAR (processor.parameters.getRawParameterValue (ParameterIDs::range (0))->load(), 0.0f, 1.0e-4f);
 }
 
 // The framework binds a parameter to any direct child whose "id" names it, whatever the
@@ -229,29 +233,30 @@ TEST (CalmorProcessor, EveryChildThatBindsAParameterGivesAFiniteValueInItsRange)
     struct Case { const char* what; std::vector<Child> children; const char* id; float expected; };
 
     const Case cases[] {
-        { "NaN in another type", { { "X", "T", nan } }, "T", -140.0f },
-        { "+inf in another type", { { "X", "LOWFREQ", inf } }, "LOWFREQ", 25.0f },
-        { "-inf in another type", { { "X", "HIGHFREQ", -inf } }, "HIGHFREQ", 16000.0f },
-        { "NaN link", { { "X", "STLINK", nan } }, "STLINK", 0.0f },
-        { "NaN bypass", { { "X", "BYPASS", nan } }, "BYPASS", 0.0f },
-        { "NaN as text", { { "PARAM", "T", "nan" } }, "T", -140.0f },
-        { "a number as text", { { "PARAM", "T", "-20" } }, "T", -20.0f },
-        { "text without a number", { { "PARAM", "T", "abc" } }, "T", 0.0f },
-        { "a bool", { { "PARAM", "R1", true } }, "R1", 1.0f },
-        { "an int64", { { "PARAM", "R1", juce::int64 (-7) } }, "R1", -7.0f },
-        { "no value", { { "PARAM", "T", std::nullopt } }, "T", -140.0f },
-        { "the later duplicate wins", { { "PARAM", "T", -60.0 }, { "Other", "T", -50.0 } }, "T", -50.0f },
-        { "above the range", { { "PARAM", "T", 50.0 } }, "T", 0.0f },
-        { "far below the range", { { "PARAM", "T", -1.0e300 } }, "T", -140.0f },
-        { "a frequency far above the range", { { "PARAM", "LOWFREQ", 1.0e9 } }, "LOWFREQ", 16000.0f },
-        { "a negative link", { { "PARAM", "STLINK", -5.0 } }, "STLINK", 0.0f },
+        { "NaN in another type", { { "X", "T", nan } }, ParameterIDs::threshold, -140.0f },
+        { "+inf in another type", { { "X", "LOWFREQ", inf } }, ParameterIDs::lowFrequency, 25.0f },
+        { "-inf in another type", { { "X", "HIGHFREQ", -inf } }, ParameterIDs::highFrequency, 16000.0f },
+        { "NaN link", { { "X", "STLINK", nan } }, ParameterIDs::stereoLink, 0.0f },
+        { "NaN bypass", { { "X", "BYPASS", nan } }, ParameterIDs::bypass, 0.0f },
+        { "NaN as text", { { "PARAM", "T", "nan" } }, ParameterIDs::threshold, -140.0f },
+        { "a number as text", { { "PARAM", "T", "-20" } }, ParameterIDs::threshold, -20.0f },
+        { "text without a number", { { "PARAM", "T", "abc" } }, ParameterIDs::threshold, 0.0f },
+        { "a bool", { { "PARAM", "R1", true } }, ParameterIDs::range (0), 1.0f },
+        { "an int64", { { "PARAM", "R1", juce::int64 (-7) } }, ParameterIDs::range (0), -7.0f },
+        { "no value", { { "PARAM", "T", std::nullopt } }, ParameterIDs::threshold, -140.0f },
+        { "the later duplicate wins", { { "PARAM", "T", -60.0 }, { "Other", "T", -50.0 } },
+          ParameterIDs::threshold, -50.0f },
+        { "above the range", { { "PARAM", "T", 50.0 } }, ParameterIDs::threshold, 0.0f },
+        { "far below the range", { { "PARAM", "T", -1.0e300 } }, ParameterIDs::threshold, -140.0f },
+        { "a frequency far above the range", { { "PARAM", "LOWFREQ", 1.0e9 } }, ParameterIDs::lowFrequency, 16000.0f },
+        { "a negative link", { { "PARAM", "STLINK", -5.0 } }, ParameterIDs::stereoLink, 0.0f },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         CalmorAudioProcessor processor;
-        setPlain (processor, "T", -30.0f);
+        setPlain (processor, ParameterIDs::threshold, -30.0f);
         auto tree = treeOf (stateOf (processor));
 
         for (const auto& child : c.children)
@@ -272,7 +277,7 @@ TEST (CalmorProcessor, EveryChildThatBindsAParameterGivesAFiniteValueInItsRange)
         processor.setStateInformation (state.getData(), (int) state.getSize());
 
         EXPECT_NEAR (processor.parameters.getRawParameterValue (c.id)->load(), c.expected, 1.0e-4f);
-        EXPECT_NEAR (processor.parameters.getRawParameterValue ("R2")->load(), 0.0f, 1.0e-4f);
+        EXPECT_NEAR (processor.parameters.getRawParameterValue (ParameterIDs::range (1))->load(), 0.0f, 1.0e-4f);
 
         for (auto* p : processor.getParameters())
         {
@@ -306,9 +311,9 @@ juce::MemoryBlock crafted (std::function<void (juce::MemoryOutputStream&)> write
 TEST (CalmorProcessor, UndecodableStatesChangeNothing)
 {
     CalmorAudioProcessor reference;
-    setPlain (reference, "HIGHFREQ", 8000.0f);
-    setPlain (reference, "LOWFREQ", 300.0f);
-    setPlain (reference, "T", -50.0f);
+    setPlain (reference, ParameterIDs::highFrequency, 8000.0f);
+    setPlain (reference, ParameterIDs::lowFrequency, 300.0f);
+    setPlain (reference, ParameterIDs::threshold, -50.0f);
     const auto valid = stateOf (reference);
 
     std::vector<std::pair<std::string, juce::MemoryBlock>> inputs {
@@ -358,7 +363,7 @@ TEST (CalmorProcessor, UndecodableStatesChangeNothing)
 TEST (CalmorProcessor, RandomAndMutatedStatesNeverHarmTheProcessor)
 {
     CalmorAudioProcessor reference;
-    setPlain (reference, "LOWFREQ", 200.0f);
+    setPlain (reference, ParameterIDs::lowFrequency, 200.0f);
     const auto valid = stateOf (reference);
     const auto* validBytes = static_cast<const uint8_t*> (valid.getData());
 
@@ -453,8 +458,8 @@ juce::MemoryBlock padded (CalmorAudioProcessor& processor, int extra, size_t blo
 TEST (CalmorProcessor, AStateFarOverTheSizeBoundIsRefusedQuickly)
 {
     CalmorAudioProcessor source;
-    setPlain (source, "T", -45.0f);
-    setPlain (source, "HIGHFREQ", 5000.0f);
+    setPlain (source, ParameterIDs::threshold, -45.0f);
+    setPlain (source, ParameterIDs::highFrequency, 5000.0f);
     source.parameters.state.appendChild (juce::ValueTree ("EditorState"), nullptr);
     const auto own = stateOf (source);
     ASSERT_LT (own.getSize(), 1024u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/CalmorAudioProcessor.h"
+#include "plugin/ParameterIDs.h"
 #include "plugin/ValueTexts.h"
 #include "vlib/processor/FormatFrequency.h"
 #include "vlib/processor/MakeLogRange.h"
@@ -82,10 +83,10 @@ TEST (ParameterLayout, ListsFourteenParametersInHostOrder)
 TEST (ParameterLayout, NormalisedValuesMapAsHostsSeeThem)
 {
     CalmorAudioProcessor processor;
-    auto& threshold = parameter (processor, "T");
-    auto& range = parameter (processor, "R1");
-    auto& lowFrequency = parameter (processor, "LOWFREQ");
-    auto& highFrequency = parameter (processor, "HIGHFREQ");
+    auto& threshold = parameter (processor, ParameterIDs::threshold);
+    auto& range = parameter (processor, ParameterIDs::range (0));
+    auto& lowFrequency = parameter (processor, ParameterIDs::lowFrequency);
+    auto& highFrequency = parameter (processor, ParameterIDs::highFrequency);
 
     struct Case { juce::RangedAudioParameter* p; float normalised; float plain; float tolerance; };
     const Case toPlain[] {
@@ -187,14 +188,14 @@ TEST (ValueTexts, ParametersClampAndSnapWhatIsTyped)
 
     struct Case { const char* id; const char* typed; float plain; };
     const Case cases[] {
-        { "STLINK",   "35k",     100.0f },
-        { "STLINK",   "42.4%",    42.0f },
-        { "LOWFREQ",  "abc",      25.0f },
-        { "HIGHFREQ", "2k",     2000.0f },
-        { "HIGHFREQ", "99 kHz", 16000.0f },
-        { "T",        "-300",   -140.0f },
-        { "R2",       "nothing",   0.0f },
-        { "R2",       "-3.04",    -3.0f },
+        { ParameterIDs::stereoLink,    "35k",        100.0f },
+        { ParameterIDs::stereoLink,    "42.4%",       42.0f },
+        { ParameterIDs::lowFrequency,  "abc",         25.0f },
+        { ParameterIDs::highFrequency, "2k",        2000.0f },
+        { ParameterIDs::highFrequency, "99 kHz",   16000.0f },
+        { ParameterIDs::threshold,     "-300",      -140.0f },
+        { ParameterIDs::range (1),     "nothing",      0.0f },
+        { ParameterIDs::range (1),     "-3.04",       -3.0f },
     };
 
     for (const auto& c : cases)
@@ -204,12 +205,12 @@ TEST (ValueTexts, ParametersClampAndSnapWhatIsTyped)
     }
 
     // The switches keep the framework's texts; the bypass switch names its states.
-    auto& highPass = parameter (processor, "HPENABLE");
+    auto& highPass = parameter (processor, ParameterIDs::highPass);
     EXPECT_EQ (highPass.getText (1.0f, 10), "On");
     EXPECT_EQ (highPass.getText (0.0f, 10), "Off");
-    auto& bypass = parameter (processor, "BYPASS");
+    auto& bypass = parameter (processor, ParameterIDs::bypass);
     EXPECT_EQ (bypass.getText (1.0f, 10), "Bypassed");
     EXPECT_EQ (bypass.getText (0.0f, 10), "Normal");
-    EXPECT_EQ (parameter (processor, "T").getText (0.5f, 10), "-44.7 dB");
-    EXPECT_EQ (parameter (processor, "LOWFREQ").getText (0.5f, 10), "632 Hz");
+    EXPECT_EQ (parameter (processor, ParameterIDs::threshold).getText (0.5f, 10), "-44.7 dB");
+    EXPECT_EQ (parameter (processor, ParameterIDs::lowFrequency).getText (0.5f, 10), "632 Hz");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/CalmorAudioProcessor.h"
+#include "plugin/ParameterIDs.h"
 #include "tests/helpers/MessageLoop.h"
 #include "vlib/processor/SwitchParameter.h"
 
@@ -30,7 +31,7 @@ TEST (SwitchParameter, HoldsTheNearerEndOfWhatItIsSent)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.sent);
-        for (auto* id : { "HPENABLE", "LPENABLE", "HFBIAS", "BYPASS" })
+        for (auto* id : { ParameterIDs::highPass, ParameterIDs::lowPass, ParameterIDs::hfBias, ParameterIDs::bypass })
         {
             auto* parameter = processor.parameters.getParameter (id);
             parameter->setValueNotifyingHost (c.sent);
@@ -44,8 +45,9 @@ TEST (SwitchParameter, HoldsTheNearerEndOfWhatItIsSent)
         EXPECT_EQ (processor.lowPass.crossfade.requested.load(), ! on);
         EXPECT_EQ (processor.hfBias.crossfade.requested.load(), ! on);
         EXPECT_EQ (processor.bypassCrossfade.requested.load(), on);
-        EXPECT_EQ (processor.parameters.getParameter ("BYPASS")->getCurrentValueAsText(), on ? "Bypassed" : "Normal");
-        EXPECT_EQ (processor.parameters.getParameter ("HFBIAS")->getCurrentValueAsText(), on ? "On" : "Off");
+        EXPECT_EQ (processor.parameters.getParameter (ParameterIDs::bypass)->getCurrentValueAsText(),
+                   on ? "Bypassed" : "Normal");
+        EXPECT_EQ (processor.parameters.getParameter (ParameterIDs::hfBias)->getCurrentValueAsText(), on ? "On" : "Off");
     }
 }
 
