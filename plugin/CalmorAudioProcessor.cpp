@@ -250,6 +250,7 @@ void CalmorAudioProcessor::processPiece (const vlib::BufferView<float>& block)
     }
 
     lowPass.processWithBypass (context);
+    resetStagesWithBadState();
 
     for (uint32_t c = 0; c < block.numChannels; ++c)
     {
@@ -266,6 +267,25 @@ void CalmorAudioProcessor::processPiece (const vlib::BufferView<float>& block)
 
     if (bypassCrossfade.settled && ! wasBypassed)
         core.resetSmoothed();
+}
+
+void CalmorAudioProcessor::resetStagesWithBadState()
+{
+    // A bad input sample (infinite, not a number or far beyond any sane level) spoils the
+    // block that carries it at most: every stage it reached starts the next block afresh,
+    // as after a reset. The engine's reset also leaves this block's meter record at "no
+    // activity". Checked once per block, so sane signals pay next to nothing.
+    if (! hfBias.hasSaneState())
+        hfBias.reset();
+
+    if (! core.hasSaneState())
+        core.reset();
+
+    if (! highPass.hasSaneState())
+        highPass.reset();
+
+    if (! lowPass.hasSaneState())
+        lowPass.reset();
 }
 
 void CalmorAudioProcessor::linkDetector (const vlib::BufferView<float>& block)

@@ -1,6 +1,7 @@
 #include "plugin/CalmorCoreProcessor.h"
 
 #include "vlib/dsp/FastMath.h"
+#include "vlib/dsp/SaneState.h"
 
 #include <algorithm>
 
@@ -260,6 +261,19 @@ void CalmorCoreProcessor::writeBandMeters() noexcept
             bandMinGains[8 * b + lane] = minGain[8 * b + lane];
         }
     }
+}
+
+bool CalmorCoreProcessor::hasSaneState() const noexcept
+{
+    auto sane = vlib::isSaneState (&gain[0][0], sizeof (gain) / sizeof (float));
+
+    for (const auto& bank : detectorBanks)
+        sane = sane && vlib::isSaneState (&bank.state[0][0][0][0], sizeof (bank.state) / sizeof (float));
+
+    for (const auto& stage : stages)
+        sane = sane && vlib::isSaneState<float4> (stage.state1, 4) && vlib::isSaneState<float4> (stage.state2, 4);
+
+    return sane;
 }
 
 void CalmorCoreProcessor::processMono (const View& view) noexcept

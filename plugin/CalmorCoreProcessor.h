@@ -116,6 +116,11 @@ public:
     /** After each block: the band meter record from peakPower and minGain. */
     void writeBandMeters() noexcept;
 
+    /** False when a bad input sample has left a filter state or a band gain infinite, not a
+        number or beyond vlib::maximumSaneState.
+    */
+    bool hasSaneState() const noexcept;
+
     void processMono (const View& view) noexcept;
     void processStereo (const View& view) noexcept;
     void processUnsupported (const View& view) noexcept;

@@ -1,5 +1,7 @@
 #include "plugin/HFBiasFilter.h"
 
+#include "vlib/dsp/SaneState.h"
+
 #include <cmath>
 
 void HFBiasFilter::prepare (double sampleRate, uint32_t maximumBlockSize)
@@ -31,6 +33,11 @@ void HFBiasFilter::prepare (double sampleRate, uint32_t maximumBlockSize)
 void HFBiasFilter::reset() noexcept
 {
     state = {};
+}
+
+bool HFBiasFilter::hasSaneState() const noexcept
+{
+    return vlib::isSaneState ({ state });
 }
 
 void HFBiasFilter::process (const vlib::BufferView<Sample>& view) noexcept

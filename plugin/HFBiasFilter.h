@@ -26,6 +26,11 @@ public:
     /** Clears the filter state; the crossfade's restart action. */
     void reset() noexcept;
 
+    /** False when a bad input sample has left the state infinite, not a number or beyond
+        vlib::maximumSaneState.
+    */
+    bool hasSaneState() const noexcept;
+
     /** Filters channel 0 of the view in place. */
     void process (const vlib::BufferView<Sample>& view) noexcept;
 

@@ -1,5 +1,7 @@
 #include "plugin/HP3.h"
 
+#include "vlib/dsp/SaneState.h"
+
 #include <cmath>
 
 HP3::HP3() : SmoothProcessor (0.05, 0.0001)
@@ -26,6 +28,11 @@ void HP3::reset()
 void HP3::updateCoefficients()
 {
     setCoefficients (cutoff.value.getCurrentValue());
+}
+
+bool HP3::hasSaneState() const noexcept
+{
+    return vlib::isSaneState ({ state1, state2, onePoleState });
 }
 
 void HP3::setCoefficients (float frequency) noexcept

@@ -26,6 +26,11 @@ public:
     void process (const vlib::BufferView<vlib::simd<16, float>>& view) override;
     void updateCoefficients() override;
 
+    /** False when a bad input sample has left a state infinite, not a number or beyond
+        vlib::maximumSaneState.
+    */
+    bool hasSaneState() const noexcept;
+
     vlib::simd<16, float> state1, state2;
     float b0 = 0.0f, b1 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     vlib::simd<16, float> onePoleState;

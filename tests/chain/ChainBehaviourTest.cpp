@@ -13,34 +13,6 @@ namespace
 
 constexpr int numBands = CalmorCoreProcessor::numBands;
 
-// Settings under which every stage changes the sound.
-void setEveryStageOn (CalmorAudioProcessor& processor)
-{
-    setPlain (processor, ParameterIDs::threshold, -30.0f);
-    for (auto* id : ParameterIDs::ranges)
-        setPlain (processor, id, -24.0f);
-    setPlain (processor, ParameterIDs::highPass, 1.0f);
-    setPlain (processor, ParameterIDs::lowPass, 1.0f);
-    setPlain (processor, ParameterIDs::hfBias, 1.0f);
-    setPlain (processor, ParameterIDs::stereoLink, 50.0f);
-}
-
-std::vector<float> bandLevels (const CalmorAudioProcessor& processor)
-{
-    std::vector<float> levels;
-    for (const auto& level : processor.core.bandLevels)
-        levels.push_back (level.load());
-    return levels;
-}
-
-std::vector<float> bandMinGains (const CalmorAudioProcessor& processor)
-{
-    std::vector<float> gains;
-    for (const auto& gain : processor.core.bandMinGains)
-        gains.push_back (gain.load());
-    return gains;
-}
-
 float peakOf (const juce::AudioBuffer<float>& buffer, int channels)
 {
     float peak = 0.0f;

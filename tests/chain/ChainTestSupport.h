@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace chain_test
 {
@@ -18,6 +19,18 @@ inline void setPlain (CalmorAudioProcessor& processor, const juce::String& id, f
     auto* parameter = processor.parameters.getParameter (id);
     jassert (parameter != nullptr);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+/** Settings under which every stage changes the sound. */
+inline void setEveryStageOn (CalmorAudioProcessor& processor)
+{
+    setPlain (processor, ParameterIDs::threshold, -30.0f);
+    for (auto* id : ParameterIDs::ranges)
+        setPlain (processor, id, -24.0f);
+    setPlain (processor, ParameterIDs::highPass, 1.0f);
+    setPlain (processor, ParameterIDs::lowPass, 1.0f);
+    setPlain (processor, ParameterIDs::hfBias, 1.0f);
+    setPlain (processor, ParameterIDs::stereoLink, 50.0f);
 }
 
 /** Sets the main buses to `channels` in and out and prepares, as a host does on activation. */
@@ -73,6 +86,23 @@ inline juce::AudioBuffer<float> makeNoise (int channels, int samples, float rms,
             buffer.setSample (c, i, normal (random));
 
     return buffer;
+}
+
+/** The band meter record as the editor reads it. */
+inline std::vector<float> bandLevels (const CalmorAudioProcessor& processor)
+{
+    std::vector<float> levels;
+    for (const auto& level : processor.core.bandLevels)
+        levels.push_back (level.load());
+    return levels;
+}
+
+inline std::vector<float> bandMinGains (const CalmorAudioProcessor& processor)
+{
+    std::vector<float> gains;
+    for (const auto& gain : processor.core.bandMinGains)
+        gains.push_back (gain.load());
+    return gains;
 }
 
 inline juce::AudioBuffer<float> copyOf (const juce::AudioBuffer<float>& buffer)

@@ -157,6 +157,8 @@ inline float4 select (float4 mask, float4 ifTrue, float4 ifFalse) noexcept { ret
 
 /** True when any lane of a comparison mask is set. */
 inline bool anyLane (float4 mask) noexcept { return _mm_movemask_ps (mask.v) != 0; }
+/** True when every lane of a comparison mask is set. */
+inline bool allLanes (float4 mask) noexcept { return _mm_movemask_ps (mask.v) == 0xf; }
 
 /** The processor's reciprocal estimate, relative error at most 1.5 x 2^-12. */
 inline float4 reciprocalEstimate (float4 a) noexcept { return _mm_rcp_ps (a.v); }
@@ -202,6 +204,8 @@ inline float8 select (float8 mask, float8 ifTrue, float8 ifFalse) noexcept { ret
 
 /** True when any lane of a comparison mask is set. */
 inline bool anyLane (float8 mask) noexcept { return _mm256_movemask_ps (mask.v) != 0; }
+/** True when every lane of a comparison mask is set. */
+inline bool allLanes (float8 mask) noexcept { return _mm256_movemask_ps (mask.v) == 0xff; }
 
 /** The processor's reciprocal estimate, relative error at most 1.5 x 2^-12. */
 inline float8 reciprocalEstimate (float8 a) noexcept { return _mm256_rcp_ps (a.v); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vlib/dsp/SaneState.h"
 #include "vlib/dsp/Simd.h"
 #include "vlib/dsp/SmoothProcessor.h"
 
@@ -92,6 +93,18 @@ public:
             state1[c] = s1;
             state2[c] = s2;
         }
+    }
+
+    /** False when a bad input sample has left a state infinite, not a number or beyond
+        maximumSaneState.
+    */
+    bool hasSaneState() const noexcept
+    {
+        for (size_t c = 0; c < numChannels; ++c)
+            if (! isSaneState ({ state1[c], state2[c] }))
+                return false;
+
+        return true;
     }
 
     std::array<T, numChannels> state1 {};
