@@ -350,6 +350,12 @@ void CalmorAudioProcessor::parameterChanged (const juce::String& parameterID, fl
 {
     // Runs on whatever thread changed the parameter: only plain stores of values the
     // audio thread picks up at its next block.
+
+    // A host may send a value that is not a number, which the framework's parameters keep;
+    // the audio goes on with the last sane one.
+    if (! std::isfinite (newValue))
+        return;
+
     const auto isOff = juce::approximatelyEqual (newValue, 0.0f);
 
     if (parameterID == ParameterIDs::threshold)

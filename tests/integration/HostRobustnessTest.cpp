@@ -127,6 +127,54 @@ TEST (HostRobustness, BlocksLongerThanPreparedComeOutAsInPiecesOfThePreparedSize
     }
 }
 
+// A host may send any parameter a value that is not a number. The audio must not take it:
+// the instance sounds as one that was never sent it, also once a sane value follows.
+TEST (HostRobustness, AParameterValueThatIsNotANumberNeverReachesTheAudio)
+{
+    const auto notANumber = std::numeric_limits<float>::quiet_NaN();
+
+    for (const auto* name : { "Threshold", "Range 1", "Range 6", "Low Freq", "High Freq", "Stereo Link" })
+    {
+        SCOPED_TRACE (name);
+
+        auto sent = loadTestBundle();
+        auto clean = loadTestBundle();
+        ASSERT_NE (sent, nullptr);
+        ASSERT_NE (clean, nullptr);
+
+        for (auto* plugin : { sent.get(), clean.get() })
+        {
+            ASSERT_TRUE (plugin->prepare (48000.0, 256));
+            ASSERT_TRUE (plugin->setParameterText ("Threshold", "-40 dB"));
+            ASSERT_TRUE (plugin->setParameterText ("Range 3", "-24 dB"));
+            ASSERT_TRUE (plugin->setParameterText ("HPF Enable", "On"));
+        }
+
+        std::mt19937 random (21);
+        juce::AudioBuffer<float> input (2, 4096);
+
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            // The value that is not a number, then a sane one for both.
+            sent->findParameter (name)->setValue (pass == 0 ? notANumber : 0.5f);
+            if (pass == 1)
+                clean->findParameter (name)->setValue (0.5f);
+
+            fillTestSignal (input, random, pass * 4096);
+            auto actual = input;
+            auto expected = input;
+            sent->process (actual);
+            clean->process (expected);
+
+            ASSERT_TRUE (isWellFormed (actual, 2)) << "pass " << pass;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 4096; ++i)
+                    ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i))
+                        << "pass " << pass << ", channel " << c << ", sample " << i;
+        }
+    }
+}
+
 TEST (HostRobustness, BusLayoutsAHostMayTry)
 {
     auto plugin = loadTestBundle();
