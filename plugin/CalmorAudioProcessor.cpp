@@ -1,6 +1,7 @@
 #include "plugin/CalmorAudioProcessor.h"
 #include "plugin/CalmorAudioProcessorEditor.h"
 #include "plugin/ParameterIDs.h"
+#include "vlib/dsp/SaneState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,8 +233,15 @@ void CalmorAudioProcessor::processPiece (const vlib::BufferView<float>& block)
     packed.setInUse (1, n);
     auto* samples = packed.getChannel (0);
 
+    // A bad sample can leave every filter state below the sane bound (a huge impulse in a
+    // narrow low band) and still ring out huge for seconds, so the input is checked too.
+    auto saneInput = vlib::saneLanes (Sample (0.0f));
+
     for (uint32_t i = 0; i < n; ++i)
+    {
         samples[i] = Sample (audioFirst[i], audioLast[i], detectorFirst[i], detectorLast[i]);
+        saneInput = saneInput & vlib::saneLanes (samples[i]);
+    }
 
     const vlib::ProcessContext context { false, packed.getView() };
 
@@ -250,7 +258,7 @@ void CalmorAudioProcessor::processPiece (const vlib::BufferView<float>& block)
     }
 
     lowPass.processWithBypass (context);
-    resetStagesWithBadState();
+    resetStagesWithBadState (vlib::allLanes (saneInput));
 
     for (uint32_t c = 0; c < block.numChannels; ++c)
     {
@@ -269,22 +277,22 @@ void CalmorAudioProcessor::processPiece (const vlib::BufferView<float>& block)
         core.resetSmoothed();
 }
 
-void CalmorAudioProcessor::resetStagesWithBadState()
+void CalmorAudioProcessor::resetStagesWithBadState (bool inputWasSane)
 {
     // A bad input sample (infinite, not a number or far beyond any sane level) spoils the
     // block that carries it at most: every stage it reached starts the next block afresh,
     // as after a reset. The engine's reset also leaves this block's meter record at "no
     // activity". Checked once per block, so sane signals pay next to nothing.
-    if (! hfBias.hasSaneState())
+    if (! inputWasSane || ! hfBias.hasSaneState())
         hfBias.reset();
 
-    if (! core.hasSaneState())
+    if (! inputWasSane || ! core.hasSaneState())
         core.reset();
 
-    if (! highPass.hasSaneState())
+    if (! inputWasSane || ! highPass.hasSaneState())
         highPass.reset();
 
-    if (! lowPass.hasSaneState())
+    if (! inputWasSane || ! lowPass.hasSaneState())
         lowPass.reset();
 }
 

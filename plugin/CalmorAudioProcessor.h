@@ -111,7 +111,7 @@ private:
 
     void processPiece (const vlib::BufferView<float>& block);
     void linkDetector (const vlib::BufferView<float>& block);
-    void resetStagesWithBadState();
+    void resetStagesWithBadState (bool inputWasSane);
 
     // What the chain was last prepared for; a block size of 0 means not prepared.
     double preparedSampleRate = 0.0;

@@ -99,6 +99,9 @@ TEST (ChainBadInput, OneBadSampleSpoilsAtMostItsBlockAndTheCleanOutputReturnsWit
                             { "+Inf", std::numeric_limits<float>::infinity() },
                             { "-Inf", -std::numeric_limits<float>::infinity() },
                             { "+1e30", 1.0e30f }, { "-1e30", -1.0e30f },
+                            // Just beyond a sane level, and where no filter state grows as
+                            // large as the sample: the states alone would not tell.
+                            { "+1.01e8", 1.01e8f }, { "-1e10", -1.0e10f },
                             { "+3.4e38", 3.4e38f }, { "-3.4e38", -3.4e38f } };
 
     struct Layout { int channels; bool bothChannels; };
