@@ -4,6 +4,7 @@
 #include "vlib/dsp/SaneState.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace
 {
@@ -52,15 +53,89 @@ void spreadToStages (CalmorCoreProcessor::Stage* bankStages, Field field, float8
 inline float4 negMulSub (float4 a, float4 b, float4 c) noexcept { return _mm_fnmsub_ps (a.v, b.v, c.v); }
 inline float8 negMulSub (float8 a, float8 b, float8 c) noexcept { return _mm256_fnmsub_ps (a.v, b.v, c.v); }
 
-// Stage k at one sample; the band-passed part of both bands of a channel leaves both of its lanes.
-inline float4 runStage (CalmorCoreProcessor::Stage& stage, float4 u, float4 weights) noexcept
+// One band-pass section of a detector bank, in transposed direct form II.
+struct DetectorSection
 {
-    const auto in = u * weights;
-    const auto direct = float4::load (stage.b0) * in;
-    const auto out = direct + float4::load (stage.state1);
-    vlib::negMulAdd (float4::load (stage.a1), out, float4::load (stage.state2)).store (stage.state1);
-    negMulSub (float4::load (stage.a2), out, direct).store (stage.state2);
-    return u - (out + out.swapHalves());
+    float8 s1, s2;
+
+    float8 run (float8 in, const CalmorCoreProcessor::DetectorBank& bank) noexcept
+    {
+        const auto direct = float8::load (bank.b0) * in;
+        const auto out = direct + s1;
+        s1 = vlib::negMulAdd (float8::load (bank.a1), out, s2);
+        s2 = negMulSub (float8::load (bank.a2), out, direct);
+        return out;
+    }
+
+    void store (float (&state)[2][8]) const noexcept
+    {
+        s1.store (state[0]);
+        s2.store (state[1]);
+    }
+};
+
+// The states of stages j and j + 4, one in each half.
+struct StagePairState
+{
+    float8 state1, state2;
+};
+
+// Which lanes of each pair have a sample at a step of a filling or draining
+// wavefront: stage k has sample t - 3k.
+struct StepMask
+{
+    StepMask (uint32_t t, uint32_t numSamples) noexcept
+    {
+        const auto step = _mm256_set1_epi32 ((int) t);
+        const auto count = _mm256_set1_epi32 ((int) numSamples);
+
+        for (int j = 0; j < 4; ++j)
+        {
+            const auto index = _mm256_sub_epi32 (step, _mm256_setr_epi32 (3 * j, 3 * j, 3 * j, 3 * j, 3 * j + 12, 3 * j + 12, 3 * j + 12, 3 * j + 12));
+            active[j] = _mm256_castsi256_ps (_mm256_andnot_si256 (_mm256_cmpgt_epi32 (_mm256_setzero_si256(), index),
+                                                                  _mm256_cmpgt_epi32 (count, index)));
+        }
+    }
+
+    float8 active[4];
+};
+
+// One pair at one step: u is what the stages before left three steps earlier.
+inline void runPair (float (&left)[8], float8 u, const float* weights, const float (&coefficients)[3][8],
+                     StagePairState& pair, const float8* active) noexcept
+{
+    const auto in = u * float8::load (weights);
+    const auto direct = float8::load (coefficients[0]) * in;
+    const auto out = direct + pair.state1;
+    const auto next1 = vlib::negMulAdd (float8::load (coefficients[1]), out, pair.state2);
+    const auto next2 = negMulSub (float8::load (coefficients[2]), out, direct);
+    (u - (out + float8 (_mm256_permute_ps (out.v, _MM_SHUFFLE (1, 0, 3, 2))))).store (left);
+
+    if (active == nullptr)
+    {
+        pair.state1 = next1;
+        pair.state2 = next2;
+    }
+    else
+    {
+        pair.state1 = vlib::select (*active, next1, pair.state1);
+        pair.state2 = vlib::select (*active, next2, pair.state2);
+    }
+}
+
+// One step of the wavefront: the last pair first, so that each takes what the one
+// before it left three steps ago; stage 3's output moves into the upper half of
+// the first pair. `mask` is null when every stage has a sample.
+inline void runPairs (float (&left)[4][8], const float* weights, const float (&coefficients)[4][3][8], float4 input,
+                      StagePairState& p0, StagePairState& p1, StagePairState& p2, StagePairState& p3,
+                      const StepMask* mask) noexcept
+{
+    const auto fromStage3 = float4::load (left[3]);
+    const auto activeOf = [mask] (int j) { return mask == nullptr ? nullptr : &mask->active[j]; };
+    runPair (left[3], float8::load (left[2]), weights + 24, coefficients[3], p3, activeOf (3));
+    runPair (left[2], float8::load (left[1]), weights + 16, coefficients[2], p2, activeOf (2));
+    runPair (left[1], float8::load (left[0]), weights + 8, coefficients[1], p1, activeOf (1));
+    runPair (left[0], float8 (input, fromStage3), weights, coefficients[0], p0, activeOf (0));
 }
 
 template <int numDetectors>
@@ -291,11 +366,11 @@ void CalmorCoreProcessor::processUnsupported (const View&) noexcept
 }
 
 // The detector does not depend on the audio, so it runs a sub-block ahead: the
-// gains of every sample are ready before the audio stages start, and the stages
-// then run as a skewed wavefront in which stage k works on sample t - k. The
-// eight stages of one step are independent, so their latencies overlap instead
-// of adding up along each sample. Per band and sample the arithmetic is the same
-// as running detector and stages sample by sample.
+// gains of every sample are ready before the audio stages start. Each detector
+// channel and bank then runs alone over the sub-block, its six filter states and
+// its gains held in registers, and the stages run as a skewed wavefront (see
+// runStages). Per band and sample the arithmetic is the same as running detector
+// and stages sample by sample.
 template <int numDetectors>
 void CalmorCoreProcessor::runKernel (const View& view) noexcept
 {
@@ -304,7 +379,7 @@ void CalmorCoreProcessor::runKernel (const View& view) noexcept
 
     while (remaining > 0)
     {
-        // Even pieces: a 67-sample block runs as 34 + 33, not 64 + 3.
+        // Even pieces: a 259-sample block runs as 130 + 129, not 256 + 3.
         const auto pieces = (remaining + maximumSubBlock - 1) / maximumSubBlock;
         const auto length = (remaining + pieces - 1) / pieces;
 
@@ -316,11 +391,61 @@ void CalmorCoreProcessor::runKernel (const View& view) noexcept
     }
 }
 
+void CalmorCoreProcessor::runDetectorSections (const Sample* samples, uint32_t numSamples, int d0, int b0, int d1, int b1) noexcept
+{
+    // Two channels in one loop: each alone would wait on its own recursions. Their
+    // twelve states fill the registers, so the coefficients are read from memory.
+    const auto& one = detectorBanks[b0];
+    const auto& two = detectorBanks[b1];
+    auto& stateOne = detectorBanks[b0].state[d0];
+    auto& stateTwo = detectorBanks[b1].state[d1];
+
+    DetectorSection one1 { float8::load (stateOne[0][0]), float8::load (stateOne[0][1]) };
+    DetectorSection one2 { float8::load (stateOne[1][0]), float8::load (stateOne[1][1]) };
+    DetectorSection one3 { float8::load (stateOne[2][0]), float8::load (stateOne[2][1]) };
+    DetectorSection two1 { float8::load (stateTwo[0][0]), float8::load (stateTwo[0][1]) };
+    DetectorSection two2 { float8::load (stateTwo[1][0]), float8::load (stateTwo[1][1]) };
+    DetectorSection two3 { float8::load (stateTwo[2][0]), float8::load (stateTwo[2][1]) };
+
+    auto* outOne = detectorOutputs[d0][b0];
+    auto* outTwo = detectorOutputs[d1][b1];
+
+    for (uint32_t i = 0; i < numSamples; ++i)
+    {
+        const float8 vOne (samples[i][(size_t) (2 + d0)]);
+        const float8 vTwo (samples[i][(size_t) (2 + d1)]);
+        one3.run (one2.run (one1.run (vOne, one), one), one).store (outOne[i]);
+        two3.run (two2.run (two1.run (vTwo, two), two), two).store (outTwo[i]);
+    }
+
+    one1.store (stateOne[0]);
+    one2.store (stateOne[1]);
+    one3.store (stateOne[2]);
+    two1.store (stateTwo[0]);
+    two2.store (stateTwo[1]);
+    two3.store (stateTwo[2]);
+}
+
 template <int numDetectors>
 void CalmorCoreProcessor::runDetectors (const Sample* samples, uint32_t numSamples) noexcept
 {
+    if constexpr (numDetectors == 2)
+    {
+        runDetectorSections (samples, numSamples, 0, 0, 1, 0);
+        runDetectorSections (samples, numSamples, 0, 1, 1, 1);
+    }
+    else
+    {
+        runDetectorSections (samples, numSamples, 0, 0, 0, 1);
+    }
+
+    // The gains from the band-passed detector, all channels and banks in one loop.
+    // Stage k takes lanes 2k and 2k + 1 of both channels; its weights for sample i
+    // go to the row of the step that runs it on that sample. The mono kernel weighs
+    // the last channel's lanes with 0.
+    constexpr size_t slot[numStages] = { 0, 8, 16, 24, 4, 12, 20, 28 };
     const float8 one (1.0f);
-    float8 channelGains[2][2], peak[2], smallest[2];
+    float8 g[2][2], peak[2], smallest[2];
 
     for (int b = 0; b < 2; ++b)
     {
@@ -328,35 +453,19 @@ void CalmorCoreProcessor::runDetectors (const Sample* samples, uint32_t numSampl
         smallest[b] = float8::load (minGain + 8 * b);
 
         for (int d = 0; d < numDetectors; ++d)
-            channelGains[d][b] = float8::load (gain[d] + 8 * b);
+            g[d][b] = float8::load (gain[d] + 8 * b);
     }
 
     for (uint32_t i = 0; i < numSamples; ++i)
     {
-        float8 subtract[2][2];
-
-        for (int d = 0; d < numDetectors; ++d)
+        for (int b = 0; b < 2; ++b)
         {
-            const float8 v (samples[i][(size_t) (2 + d)]);
+            float8 weights[2];
 
-            for (int b = 0; b < 2; ++b)
+            for (int d = 0; d < numDetectors; ++d)
             {
-                auto& bank = detectorBanks[b];
-                const auto b0 = float8::load (bank.b0);
-                const auto a1 = float8::load (bank.a1);
-                const auto a2 = float8::load (bank.a2);
-                auto in = v;
-
-                for (auto& section : bank.state[d])
-                {
-                    const auto direct = b0 * in;
-                    const auto out = direct + float8::load (section[0]);
-                    vlib::negMulAdd (a1, out, float8::load (section[1])).store (section[0]);
-                    negMulSub (a2, out, direct).store (section[1]);
-                    in = out;
-                }
-
-                const auto p = in * in;
+                const auto y = float8::load (detectorOutputs[d][b][i]);
+                const auto p = y * y;
                 peak[b] = vlib::max (peak[b], p);
 
                 const auto x = vlib::min (one, p * float8::load (inverseThreshold + 8 * b));
@@ -364,27 +473,21 @@ void CalmorCoreProcessor::runDetectors (const Sample* samples, uint32_t numSampl
                                                        float8::load (slowCoefficient + 8 * b),
                                                        float8::load (fastCoefficient + 8 * b));
                 const auto target = vlib::mulAdd (float8::load (gainSpan + 8 * b), x, float8::load (gainFloor + 8 * b));
-                auto& g = channelGains[d][b];
-                g = vlib::mulAdd (coefficient, g - target, target);
-                smallest[b] = vlib::min (smallest[b], g);
-                subtract[d][b] = one - g;
+                g[d][b] = vlib::mulAdd (coefficient, g[d][b] - target, target);
+                smallest[b] = vlib::min (smallest[b], g[d][b]);
+                weights[d] = one - g[d][b];
             }
-        }
 
-        // The mono kernel weighs the last channel's lanes with 0.
-        if constexpr (numDetectors == 1)
-            subtract[1][0] = subtract[1][1] = float8();
+            if constexpr (numDetectors == 1)
+                weights[1] = float8();
 
-        auto* weights = stageWeights[i];
-
-        for (int b = 0; b < 2; ++b)
-        {
-            const float8 even = _mm256_unpacklo_ps (subtract[0][b].v, subtract[1][b].v);
-            const float8 odd = _mm256_unpackhi_ps (subtract[0][b].v, subtract[1][b].v);
-            even.lowHalf().store (weights[4 * b]);
-            odd.lowHalf().store (weights[4 * b + 1]);
-            even.highHalf().store (weights[4 * b + 2]);
-            odd.highHalf().store (weights[4 * b + 3]);
+            const float8 even = _mm256_unpacklo_ps (weights[0].v, weights[1].v);
+            const float8 odd = _mm256_unpackhi_ps (weights[0].v, weights[1].v);
+                const auto k = 4 * b;
+            even.lowHalf().store (stepWeights[i + stageSkew * (uint32_t) k] + slot[k]);
+            odd.lowHalf().store (stepWeights[i + stageSkew * (uint32_t) (k + 1)] + slot[k + 1]);
+            even.highHalf().store (stepWeights[i + stageSkew * (uint32_t) (k + 2)] + slot[k + 2]);
+            odd.highHalf().store (stepWeights[i + stageSkew * (uint32_t) (k + 3)] + slot[k + 3]);
         }
     }
 
@@ -394,55 +497,97 @@ void CalmorCoreProcessor::runDetectors (const Sample* samples, uint32_t numSampl
         smallest[b].store (minGain + 8 * b);
 
         for (int d = 0; d < numDetectors; ++d)
-            channelGains[d][b].store (gain[d] + 8 * b);
+            g[d][b].store (gain[d] + 8 * b);
     }
 }
 
+// At step t stage k works on sample t - 3k, so each stage takes what the stage
+// before it left three steps earlier: the latency of one stage spreads over three
+// steps, and the eight stages of a step are independent. Stages j and j + 4 share
+// one eight-lane register: the output of pair j - 1 feeds pair j, and the output of
+// stage 3 moves into the upper half of the first pair. What a pair leaves goes
+// through memory (it is needed three steps later), so the registers hold the
+// filter states. While the wavefront fills and drains, a stage without a sample
+// of its own keeps its state.
 template <int numDetectors>
 void CalmorCoreProcessor::runStages (Sample* samples, uint32_t numSamples) noexcept
 {
-    // carried[k]: what stage k left for stage k + 1 in the previous step.
-    float4 carried[numStages - 1];
-
-    // Filling and draining: only the stages that have a sample in this step run.
-    const auto partialStep = [&] (uint32_t t)
+    for (int j = 0; j < 4; ++j)
     {
-        const auto lowest = t >= numSamples ? (int) (t - numSamples + 1) : 0;
-        const auto highest = (int) std::min (t, (uint32_t) numStages - 1);
-
-        for (int k = highest; k >= lowest; --k)
-        {
-            const auto i = t - (uint32_t) k;
-            const auto in = k == 0 ? audioInput<numDetectors> (samples[i]) : carried[k - 1];
-            const auto out = runStage (stages[k], in, float4::load (stageWeights[i][k]));
-
-            if (k == numStages - 1)
-                writeOutput<numDetectors> (samples[i], out);
-            else
-                carried[k] = out;
-        }
-    };
-
-    // Pieces hold at least one sample, so the first seven steps always exist.
-    const auto firstFullStep = (uint32_t) numStages - 1;
-    const auto endOfFullSteps = std::max (numSamples, firstFullStep);
-
-    for (uint32_t t = 0; t < firstFullStep; ++t)
-        partialStep (t);
-
-    // Every stage busy: stage k on sample t - k, the last stage first so that each
-    // stage takes what the one before it left in the previous step.
-    for (uint32_t t = firstFullStep; t < endOfFullSteps; ++t)
-    {
-        const auto out = runStage (stages[7], carried[6], float4::load (stageWeights[t - 7][7]));
-
-        for (int k = numStages - 2; k > 0; --k)
-            carried[k] = runStage (stages[k], carried[k - 1], float4::load (stageWeights[t - (uint32_t) k][k]));
-
-        carried[0] = runStage (stages[0], audioInput<numDetectors> (samples[t]), float4::load (stageWeights[t][0]));
-        writeOutput<numDetectors> (samples[t - 7], out);
+        const auto& low = stages[j];
+        const auto& high = stages[j + 4];
+        auto& coefficients = pairCoefficients[j];
+        float8 (float4::load (low.b0), float4::load (high.b0)).store (coefficients[0]);
+        float8 (float4::load (low.a1), float4::load (high.a1)).store (coefficients[1]);
+        float8 (float4::load (low.a2), float4::load (high.a2)).store (coefficients[2]);
     }
 
-    for (uint32_t t = endOfFullSteps; t < numSamples + numStages - 1; ++t)
-        partialStep (t);
+    // Named, not an array, so that the states stay in registers.
+    const auto load = [this] (int j) -> StagePairState
+    {
+        return { float8 (float4::load (stages[j].state1), float4::load (stages[j + 4].state1)),
+                 float8 (float4::load (stages[j].state2), float4::load (stages[j + 4].state2)) };
+    };
+
+    auto p0 = load (0), p1 = load (1), p2 = load (2), p3 = load (3);
+    const auto input = [samples, numSamples] (uint32_t t)
+    {
+        return t < numSamples ? audioInput<numDetectors> (samples[t]) : float4();
+    };
+
+    const auto output = [samples, numSamples] (uint32_t t, const float (&left)[4][8])
+    {
+        if (t >= wavefrontDepth && t - wavefrontDepth < numSamples)
+            writeOutput<numDetectors> (samples[t - wavefrontDepth], float4::load (left[3] + 4));
+    };
+
+    // Steps go in threes, one for each slot of the ring. The full steps have every
+    // stage on a sample of the piece; partial steps past the end have none and
+    // change nothing.
+    auto& ring = stageOutputs;
+    const auto fullEnd = numSamples > wavefrontDepth ? wavefrontDepth + (numSamples - wavefrontDepth) / 3 * 3 : wavefrontDepth;
+    const auto end = numSamples + wavefrontDepth;
+    uint32_t t = 0;
+
+    for (; t < wavefrontDepth; t += 3)
+    {
+        for (uint32_t r = 0; r < 3; ++r)
+        {
+            const StepMask mask (t + r, numSamples);
+            runPairs (ring[r], stepWeights[t + r], pairCoefficients, input (t + r), p0, p1, p2, p3, &mask);
+            output (t + r, ring[r]);
+        }
+    }
+
+    for (; t < fullEnd; t += 3)
+    {
+        for (uint32_t r = 0; r < 3; ++r)
+        {
+            runPairs (ring[r], stepWeights[t + r], pairCoefficients, audioInput<numDetectors> (samples[t + r]), p0, p1, p2, p3, nullptr);
+            writeOutput<numDetectors> (samples[t + r - wavefrontDepth], float4::load (ring[r][3] + 4));
+        }
+    }
+
+    for (; t < end; t += 3)
+    {
+        for (uint32_t r = 0; r < 3; ++r)
+        {
+            const StepMask mask (t + r, numSamples);
+            runPairs (ring[r], stepWeights[t + r], pairCoefficients, input (t + r), p0, p1, p2, p3, &mask);
+            output (t + r, ring[r]);
+        }
+    }
+
+    const auto store = [this] (int j, StagePairState pair)
+    {
+        pair.state1.lowHalf().store (stages[j].state1);
+        pair.state1.highHalf().store (stages[j + 4].state1);
+        pair.state2.lowHalf().store (stages[j].state2);
+        pair.state2.highHalf().store (stages[j + 4].state2);
+    };
+
+    store (0, p0);
+    store (1, p1);
+    store (2, p2);
+    store (3, p3);
 }

@@ -126,10 +126,27 @@ public:
     void processUnsupported (const View& view) noexcept;
 
     // The detector runs this many samples ahead of the audio stages.
-    static constexpr uint32_t maximumSubBlock = 64;
+    static constexpr uint32_t maximumSubBlock = 256;
 
-    /** 1 - gain of each stage lane, for each sample of the sub-block being processed. */
-    alignas (32) float stageWeights[maximumSubBlock][numStages][4] {};
+    // The audio stages run as a wavefront in which stage k works on sample t - stageSkew x k.
+    static constexpr uint32_t stageSkew = 3;
+    static constexpr uint32_t wavefrontDepth = stageSkew * (numStages - 1);
+
+    /** The band-passed detector of each channel and bank, for each sample of the sub-block. */
+    alignas (32) float detectorOutputs[2][2][maximumSubBlock][8] {};
+
+    /** The weights 1 - gain arranged for the wavefront: row t holds what each stage uses
+        at step t, stage k (its four lanes) at 8 x (k mod 4) + 4 x (k / 4), so that stages
+        k and k + 4 fill one eight-lane register. Rows past the last step of a sub-block
+        take the steps of the wavefront's last group of three.
+    */
+    alignas (32) float stepWeights[maximumSubBlock + wavefrontDepth + stageSkew][numStages * 4] {};
+
+    /** The stages' coefficients in the wavefront's eight-lane pairs: b0, a1, a2. */
+    alignas (32) float pairCoefficients[numStages / 2][3][8] {};
+
+    /** What each pair of stages left at the last three steps. */
+    alignas (32) float stageOutputs[stageSkew][numStages / 2][8] {};
 
     alignas (32) float inverseThreshold[numBands] {};
     alignas (32) float gainFloor[numBands] {};
@@ -165,6 +182,8 @@ private:
 
     template <int numDetectors>
     void runDetectors (const Sample* samples, uint32_t numSamples) noexcept;
+
+    void runDetectorSections (const Sample* samples, uint32_t numSamples, int d0, int b0, int d1, int b1) noexcept;
 
     template <int numDetectors>
     void runStages (Sample* samples, uint32_t numSamples) noexcept;
