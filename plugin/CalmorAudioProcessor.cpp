@@ -232,41 +232,54 @@ void CalmorAudioProcessor::processPiece (const vlib::BufferView<float>& block)
 
     packed.setInUse (1, n);
     auto* samples = packed.getChannel (0);
-
     // A bad sample can leave every filter state below the sane bound (a huge impulse in a
     // narrow low band) and still ring out huge for seconds, so the input is checked too.
     auto saneInput = vlib::saneLanes (Sample (0.0f));
-
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        samples[i] = Sample (audioFirst[i], audioLast[i], detectorFirst[i], detectorLast[i]);
-        saneInput = saneInput & vlib::saneLanes (samples[i]);
-    }
-
     const vlib::ProcessContext context { false, packed.getView() };
 
-    hfBias.processWithBypass (context.view);
+    // The shelf's recursion bounds its pass, so a shelf that runs without a fade
+    // filters each sample as it is packed.
+    if (hfBias.crossfade.takeRequest() == vlib::BypassCrossfade<Sample>::BlockState::active)
+    {
+        auto shelf = hfBias.getState();
+
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const Sample input (audioFirst[i], audioLast[i], detectorFirst[i], detectorLast[i]);
+            saneInput = saneInput & vlib::saneLanes (input);
+            samples[i] = hfBias.run (input, shelf);
+        }
+
+        hfBias.setState (shelf);
+    }
+    else
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            samples[i] = Sample (audioFirst[i], audioLast[i], detectorFirst[i], detectorLast[i]);
+            saneInput = saneInput & vlib::saneLanes (samples[i]);
+        }
+
+        hfBias.processWithBypass (context.view);
+    }
 
     core.beginBlock();
     core.processSmoothed (context);
     core.writeBandMeters();
 
-    if (! highPass.crossfade.beginBlock (context.view, [this] { highPass.resetSmoothed(); }))
+    if (! unpackThroughSteadyCutFilters (block))
     {
-        highPass.processSmoothed (context);
-        highPass.crossfade.endBlock (context.view);
+        if (! highPass.crossfade.beginBlock (context.view, [this] { highPass.resetSmoothed(); }))
+        {
+            highPass.processSmoothed (context);
+            highPass.crossfade.endBlock (context.view);
+        }
+
+        lowPass.processWithBypass (context);
+        unpack<false, false> (block);
     }
 
-    lowPass.processWithBypass (context);
     resetStagesWithBadState (vlib::allLanes (saneInput));
-
-    for (uint32_t c = 0; c < block.numChannels; ++c)
-    {
-        auto* out = block.getChannel (c);
-
-        for (uint32_t i = 0; i < n; ++i)
-            out[i] = samples[i][c];
-    }
 
     // The block that completes the fade into bypass leaves the engine reset, so the
     // meters read "no activity" while the plug-in is bypassed.
@@ -275,6 +288,69 @@ void CalmorAudioProcessor::processPiece (const vlib::BufferView<float>& block)
 
     if (bypassCrossfade.settled && ! wasBypassed)
         core.resetSmoothed();
+}
+
+bool CalmorAudioProcessor::unpackThroughSteadyCutFilters (const vlib::BufferView<float>& block)
+{
+    // Each cut filter is bound by its own recursion, so when neither fades nor glides
+    // both run in the unpacking pass, where their recursions overlap. A filter at rest
+    // in bypass has nothing to do; its crossfade has taken the request all the same.
+    using State = vlib::BypassCrossfade<Sample>::BlockState;
+    const auto highPassState = highPass.crossfade.takeRequest();
+    const auto lowPassState = lowPass.crossfade.takeRequest();
+
+    if (highPassState == State::fading || lowPassState == State::fading)
+        return false;
+
+    const auto highPassRuns = highPassState == State::active;
+    const auto lowPassRuns = lowPassState == State::active;
+
+    if ((highPassRuns && highPass.takePendingTargets()) || (lowPassRuns && lowPass.takePendingTargets()))
+        return false;
+
+    if (highPassRuns && lowPassRuns)
+        unpack<true, true> (block);
+    else if (highPassRuns)
+        unpack<true, false> (block);
+    else if (lowPassRuns)
+        unpack<false, true> (block);
+    else
+        unpack<false, false> (block);
+
+    return true;
+}
+
+template <bool throughHighPass, bool throughLowPass>
+void CalmorAudioProcessor::unpack (const vlib::BufferView<float>& block) noexcept
+{
+    const auto* samples = packed.getChannel (0);
+    auto* first = block.getChannel (0);
+    auto* last = block.getChannel (block.numChannels - 1);
+    const auto stereo = block.numChannels == 2;
+    auto high = highPass.getState();
+    auto low = lowPass.getState();
+
+    for (uint32_t i = 0; i < block.numSamples; ++i)
+    {
+        auto x = samples[i];
+
+        if constexpr (throughHighPass)
+            x = highPass.run (x, high);
+
+        if constexpr (throughLowPass)
+            x = lowPass.run (x, low);
+
+        first[i] = x[0];
+
+        if (stereo)
+            last[i] = x[1];
+    }
+
+    if constexpr (throughHighPass)
+        highPass.setState (high);
+
+    if constexpr (throughLowPass)
+        lowPass.setState (low);
 }
 
 void CalmorAudioProcessor::resetStagesWithBadState (bool inputWasSane)

@@ -113,6 +113,15 @@ private:
     void linkDetector (const vlib::BufferView<float>& block);
     void resetStagesWithBadState (bool inputWasSane);
 
+    /** High-pass, low-pass and unpacking in one pass, when neither filter fades or
+        glides in this block; returns false, having done nothing else, when one does.
+    */
+    bool unpackThroughSteadyCutFilters (const vlib::BufferView<float>& block);
+
+    /** The block's channels from the packed lanes, through the filters named. */
+    template <bool throughHighPass, bool throughLowPass>
+    void unpack (const vlib::BufferView<float>& block) noexcept;
+
     // What the chain was last prepared for; a block size of 0 means not prepared.
     double preparedSampleRate = 0.0;
     uint32_t preparedBlockSize = 0;

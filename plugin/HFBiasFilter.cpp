@@ -46,17 +46,12 @@ void HFBiasFilter::process (const vlib::BufferView<Sample>& view) noexcept
         return;
 
     auto* samples = view.getChannel (0);
-    auto s = state;
+    auto s = getState();
 
     for (uint32_t j = 0; j < view.numSamples; ++j)
-    {
-        const auto u = samples[j];
-        const auto y = vlib::mulAdd (b0, u, s);
-        s = vlib::negMulAdd (a1, y, b1 * u);
-        samples[j] = y;
-    }
+        samples[j] = run (samples[j], s);
 
-    state = s;
+    setState (s);
 }
 
 void HFBiasFilter::processWithBypass (const vlib::BufferView<Sample>& view)

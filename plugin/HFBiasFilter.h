@@ -31,6 +31,20 @@ public:
     */
     bool hasSaneState() const noexcept;
 
+    /** One sample through the filter, with the state held by the caller: take it
+        with getState(), run each sample in order, and hand it back with setState().
+        A caller's loop keeps the state in a register.
+    */
+    Sample run (Sample u, Sample& s) const noexcept
+    {
+        const auto y = vlib::mulAdd (b0, u, s);
+        s = vlib::negMulAdd (a1, y, b1 * u);
+        return y;
+    }
+
+    Sample getState() const noexcept { return state; }
+    void setState (Sample s) noexcept { state = s; }
+
     /** Filters channel 0 of the view in place. */
     void process (const vlib::BufferView<Sample>& view) noexcept;
 

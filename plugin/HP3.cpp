@@ -57,34 +57,14 @@ void HP3::setCoefficients (float frequency) noexcept
 
 void HP3::process (const vlib::BufferView<vlib::simd<16, float>>& view)
 {
-    using vlib::simd;
-
     if (view.numChannels == 0)
         return;
 
     auto* samples = view.getChannel (0);
-    const simd<16, float> cb0 (b0), cb1 (b1), ca1 (a1), ca2 (a2), gain (onePoleGain), feedback (onePoleFeedback);
+    auto state = getState();
 
-    auto s1 = state1;
-    auto s2 = state2;
-    auto s = onePoleState;
-
-    // The second-order section, then the first-order section on its output. Both
-    // run in one loop so that their two recursions overlap in the processor.
     for (uint32_t j = 0; j < view.numSamples; ++j)
-    {
-        const auto x = samples[j];
-        const auto y = vlib::mulAdd (cb0, x, s1);
-        s1 = vlib::negMulAdd (ca1, y, vlib::mulAdd (cb1, x, s2));
-        s2 = vlib::negMulAdd (ca2, y, cb0 * x);
+        samples[j] = run (samples[j], state);
 
-        const auto u = gain * y;
-        const auto out = u - s;
-        s = vlib::mulAdd (feedback, out, u);
-        samples[j] = out;
-    }
-
-    state1 = s1;
-    state2 = s2;
-    onePoleState = s;
+    setState (state);
 }

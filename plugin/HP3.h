@@ -26,6 +26,41 @@ public:
     void process (const vlib::BufferView<vlib::simd<16, float>>& view) override;
     void updateCoefficients() override;
 
+    /** The three filter states, held by a caller that runs the filter sample by sample. */
+    struct State
+    {
+        vlib::simd<16, float> s1, s2, s;
+    };
+
+    /** One sample through the filter, with the states held by the caller: take them
+        with getState(), run each sample in order, and hand them back with setState().
+        A caller's loop keeps the states in registers.
+    */
+    vlib::simd<16, float> run (vlib::simd<16, float> x, State& state) const noexcept
+    {
+        using vlib::simd;
+
+        // The second-order section, then the first-order section on its output. Both
+        // recursions overlap in the processor.
+        const simd<16, float> cb0 (b0);
+        const auto y = vlib::mulAdd (cb0, x, state.s1);
+        state.s1 = vlib::negMulAdd (simd<16, float> (a1), y, vlib::mulAdd (simd<16, float> (b1), x, state.s2));
+        state.s2 = vlib::negMulAdd (simd<16, float> (a2), y, cb0 * x);
+
+        const auto u = simd<16, float> (onePoleGain) * y;
+        const auto out = u - state.s;
+        state.s = vlib::mulAdd (simd<16, float> (onePoleFeedback), out, u);
+        return out;
+    }
+
+    State getState() const noexcept { return { state1, state2, onePoleState }; }
+    void setState (const State& state) noexcept
+    {
+        state1 = state.s1;
+        state2 = state.s2;
+        onePoleState = state.s;
+    }
+
     /** False when a bad input sample has left a state infinite, not a number or beyond
         vlib::maximumSaneState.
     */

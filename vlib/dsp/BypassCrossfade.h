@@ -86,6 +86,28 @@ public:
         dry.setSize (numChannels, maximumBlockSize);
     }
 
+    enum class BlockState
+    {
+        bypassed,   // the stage is skipped and its input passes unchanged
+        active,     // the stage runs and its output stands, no mix
+        fading      // the stage runs and endBlock() mixes
+    };
+
+    /** The first step of beginBlock(): takes over the request unless a fade runs, and
+        tells how the stage stands for this block. A stage found bypassed or active may
+        skip beginBlock() and endBlock() for the block: they would do nothing more.
+    */
+    BlockState takeRequest() noexcept
+    {
+        if (! wetGain.isSmoothing())
+            current = requested.load();
+
+        if (current && settled)
+            return BlockState::bypassed;
+
+        return current == settled ? BlockState::active : BlockState::fading;
+    }
+
     /** Call before the stage. Returns true when the stage is to be skipped for this
         block; then neither the stage nor endBlock() runs and the view passes unchanged.
         `restart` resets the stage; it runs when the stage fades in from full bypass.
@@ -93,13 +115,12 @@ public:
     template <typename Restart>
     bool beginBlock (const BufferView<T>& view, Restart&& restart)
     {
-        if (! wetGain.isSmoothing())
-            current = requested.load();
+        const auto state = takeRequest();
 
-        if (current && settled)
+        if (state == BlockState::bypassed)
             return true;
 
-        if (current != settled)
+        if (state == BlockState::fading)
         {
             dry.setInUse (view.numChannels, view.numSamples);
 

@@ -70,6 +70,32 @@ public:
         setCoefficients (cutoff.value.getCurrentValue(), q.value.getCurrentValue());
     }
 
+    /** One channel's two states, held by a caller that runs the filter sample by sample. */
+    struct State
+    {
+        T s1, s2;
+    };
+
+    /** One sample through the filter, with the states held by the caller: take them
+        with getState(), run each sample in order, and hand them back with setState().
+        A caller's loop keeps the states in registers.
+    */
+    T run (T x, State& state) const noexcept
+    {
+        const auto y = mulAdd (T (b0), x, state.s1);
+        state.s1 = negMulAdd (T (a1), y, mulAdd (T (b1), x, state.s2));
+        state.s2 = -(T (a2) * y);
+        return y;
+    }
+
+    State getState (size_t channel = 0) const noexcept { return { state1[channel], state2[channel] }; }
+
+    void setState (const State& state, size_t channel = 0) noexcept
+    {
+        state1[channel] = state.s1;
+        state2[channel] = state.s2;
+    }
+
     void process (const BufferView<T>& view) override
     {
         const auto channelsToProcess = juce::jmin (view.numChannels, (uint32_t) numChannels);
@@ -77,21 +103,12 @@ public:
         for (uint32_t c = 0; c < channelsToProcess; ++c)
         {
             auto* samples = view.getChannel (c);
-            auto s1 = state1[c];
-            auto s2 = state2[c];
-            const T cb0 (b0), cb1 (b1), ca1 (a1), ca2 (a2);
+            auto state = getState (c);
 
             for (uint32_t j = 0; j < view.numSamples; ++j)
-            {
-                const auto x = samples[j];
-                const auto y = mulAdd (cb0, x, s1);
-                s1 = negMulAdd (ca1, y, mulAdd (cb1, x, s2));
-                s2 = -(ca2 * y);
-                samples[j] = y;
-            }
+                samples[j] = run (samples[j], state);
 
-            state1[c] = s1;
-            state2[c] = s2;
+            setState (state, c);
         }
     }
 

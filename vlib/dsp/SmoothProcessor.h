@@ -59,20 +59,7 @@ public:
         if (context.isBypassed)
             return;
 
-        bool ramping = false;
-
-        for (auto* p : linearParameters)
-        {
-            p->value.setTargetValue (p->pending.load());
-            ramping = ramping || p->value.isSmoothing();
-        }
-
-        for (auto* p : multiplicativeParameters)
-        {
-            p->value.setTargetValue (p->pending.load());
-            ramping = ramping || p->value.isSmoothing();
-        }
-
+        const auto ramping = takePendingTargets();
         const auto& view = context.view;
 
         if (! ramping)
@@ -100,6 +87,30 @@ public:
             updateCoefficients();
             process (view.getSubView (whole, remainder));
         }
+    }
+
+    /** The first step of processSmoothed(): every parameter takes its pending target.
+        Returns true when a parameter ramps. A block in which none ramps is processed by
+        one process() call, so its owner may run process() or the block's own sample
+        arithmetic in place of processSmoothed().
+    */
+    bool takePendingTargets() noexcept
+    {
+        bool ramping = false;
+
+        for (auto* p : linearParameters)
+        {
+            p->value.setTargetValue (p->pending.load());
+            ramping = ramping || p->value.isSmoothing();
+        }
+
+        for (auto* p : multiplicativeParameters)
+        {
+            p->value.setTargetValue (p->pending.load());
+            ramping = ramping || p->value.isSmoothing();
+        }
+
+        return ramping;
     }
 
     /** `reset`, every parameter jumps to its pending target, `updateCoefficients`. */
