@@ -42,57 +42,60 @@ juce::AudioBuffer<float> slice (const juce::AudioBuffer<float>& source, int star
 
 enum class Stage { bias, engine, highPass, lowPass };
 
-// Runs a prepared processor's stages by hand, in the given order, on a stereo buffer
-// in blocks: packed as the chain packs it with the stereo link off, then unpacked.
+// Runs a prepared processor's stages by hand, in the given order, on one block of a
+// stereo buffer: packed as the chain packs it with the stereo link off, then unpacked.
+void processStagesOnBlock (CalmorAudioProcessor& processor, juce::AudioBuffer<float>& buffer,
+                           int start, int n, const std::vector<Stage>& order)
+{
+    std::vector<vlib::simd<16, float>> packed ((size_t) n);
+    auto* channel = packed.data();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto left = buffer.getSample (0, start + i);
+        const auto right = buffer.getSample (1, start + i);
+        packed[(size_t) i] = { left, right, left, right };
+    }
+
+    const vlib::ProcessContext context { false, { &channel, 1, 0, (uint32_t) n } };
+
+    for (const auto stage : order)
+    {
+        switch (stage)
+        {
+            case Stage::bias:
+                processor.hfBias.processWithBypass (context.view);
+                break;
+            case Stage::engine:
+                processor.core.beginBlock();
+                processor.core.processSmoothed (context);
+                processor.core.writeBandMeters();
+                break;
+            case Stage::highPass:
+                if (! processor.highPass.crossfade.beginBlock (context.view, [&] { processor.highPass.resetSmoothed(); }))
+                {
+                    processor.highPass.processSmoothed (context);
+                    processor.highPass.crossfade.endBlock (context.view);
+                }
+                break;
+            case Stage::lowPass:
+                processor.lowPass.processWithBypass (context);
+                break;
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        buffer.setSample (0, start + i, packed[(size_t) i][0]);
+        buffer.setSample (1, start + i, packed[(size_t) i][1]);
+    }
+}
+
 void processStagesInOrder (CalmorAudioProcessor& processor, juce::AudioBuffer<float>& buffer,
                            int blockSize, const std::vector<Stage>& order)
 {
-    std::vector<vlib::simd<16, float>> packed ((size_t) blockSize);
-    auto* channel = packed.data();
-
     for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-    {
-        const auto n = juce::jmin (blockSize, buffer.getNumSamples() - start);
-        for (int i = 0; i < n; ++i)
-        {
-            const auto left = buffer.getSample (0, start + i);
-            const auto right = buffer.getSample (1, start + i);
-            packed[(size_t) i] = { left, right, left, right };
-        }
-
-        const vlib::ProcessContext context { false, { &channel, 1, 0, (uint32_t) n } };
-
-        for (const auto stage : order)
-        {
-            switch (stage)
-            {
-                case Stage::bias:
-                    processor.hfBias.processWithBypass (context.view);
-                    break;
-                case Stage::engine:
-                    processor.core.beginBlock();
-                    processor.core.processSmoothed (context);
-                    processor.core.writeBandMeters();
-                    break;
-                case Stage::highPass:
-                    if (! processor.highPass.crossfade.beginBlock (context.view, [&] { processor.highPass.resetSmoothed(); }))
-                    {
-                        processor.highPass.processSmoothed (context);
-                        processor.highPass.crossfade.endBlock (context.view);
-                    }
-                    break;
-                case Stage::lowPass:
-                    processor.lowPass.processWithBypass (context);
-                    break;
-            }
-        }
-
-        for (int i = 0; i < n; ++i)
-        {
-            buffer.setSample (0, start + i, packed[(size_t) i][0]);
-            buffer.setSample (1, start + i, packed[(size_t) i][1]);
-        }
-    }
+        processStagesOnBlock (processor, buffer, start, juce::jmin (blockSize, buffer.getNumSamples() - start), order);
 }
 
 } // namespace
@@ -230,6 +233,67 @@ TEST (ProcessingChain, StagesRunInTheirFixedOrder)
             EXPECT_TRUE (bitIdentical (chainOutput, reference));
         else
             EXPECT_GT (maximumDifference (chainOutput, reference, 2), 0.005f * peakOf (input, 2)) << "far beyond rounding";
+    }
+}
+
+// Whether the stages share passes or run one by one (while a cut filter fades or
+// glides), each sample comes out as the stages run one by one make it.
+TEST (ProcessingChain, GlidesAndFadesLeaveTheOutputAsTheStagesRunOneByOne)
+{
+    constexpr int block = 240;
+    struct Change { int block; const char* id; float value; };
+    const Change changes[] {
+        { 2, ParameterIDs::lowFrequency, 60.0f },     // the high-pass and the engine glide
+        { 4, ParameterIDs::highFrequency, 8000.0f },  // the low-pass too
+        { 9, ParameterIDs::highPass, 0.0f },          // the high-pass fades out
+        { 13, ParameterIDs::lowFrequency, 120.0f },   // while the low limit glides
+        { 16, ParameterIDs::lowPass, 0.0f },          // the low-pass fades out
+        { 22, ParameterIDs::highPass, 1.0f },         // and the high-pass back in
+        { 27, ParameterIDs::hfBias, 0.0f },           // the shelf fades out
+        { 31, ParameterIDs::lowPass, 1.0f },
+        { 33, ParameterIDs::hfBias, 1.0f },
+    };
+
+    const auto makeProcessor = []
+    {
+        auto processor = std::make_unique<CalmorAudioProcessor>();
+        setEveryStageOn (*processor);
+        setPlain (*processor, ParameterIDs::stereoLink, 0.0f);
+        prepare (*processor, 48000.0, block);
+        return processor;
+    };
+
+    // As on the audio thread, for the stages run by hand too.
+    const juce::ScopedNoDenormals noDenormals;
+    auto chain = makeProcessor();
+    auto byHand = makeProcessor();
+    const auto input = makeNoise (2, 40 * block, 0.1f, 11);
+    auto chainOutput = copyOf (input);
+    auto reference = copyOf (input);
+    const std::vector<Stage> order { Stage::bias, Stage::engine, Stage::highPass, Stage::lowPass };
+
+    for (int b = 0; b < 40; ++b)
+    {
+        for (const auto& change : changes)
+        {
+            if (change.block == b)
+            {
+                setPlain (*chain, change.id, change.value);
+                setPlain (*byHand, change.id, change.value);
+            }
+        }
+
+        // The chain hands its band limits over at the start of each block.
+        const auto limits = byHand->bandLimits.load();
+        vlib::setPendingInStep (byHand->core.lowFreq, limits.low, byHand->core.highFreq, limits.high);
+        byHand->highPass.cutoff.pending = limits.low;
+        byHand->lowPass.cutoff.pending = limits.high;
+
+        juce::AudioBuffer<float> piece (chainOutput.getArrayOfWritePointers(), 2, b * block, block);
+        process (*chain, piece);
+        processStagesOnBlock (*byHand, reference, b * block, block, order);
+
+        ASSERT_TRUE (bitIdentical (chainOutput, reference)) << "block " << b;
     }
 }
 
