@@ -232,6 +232,7 @@ void CalmorAudioProcessor::processPiece (const vlib::BufferView<float>& block)
 
     packed.setInUse (1, n);
     auto* samples = packed.getChannel (0);
+
     // A bad sample can leave every filter state below the sane bound (a huge impulse in a
     // narrow low band) and still ring out huge for seconds, so the input is checked too.
     auto saneInput = vlib::saneLanes (Sample (0.0f));
