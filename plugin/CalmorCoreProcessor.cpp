@@ -50,7 +50,6 @@ void spreadToStages (CalmorCoreProcessor::Stage* bankStages, Field field, float8
 }
 
 // -(a x b) - c, fused: the second state of a transposed direct-form II section.
-inline float4 negMulSub (float4 a, float4 b, float4 c) noexcept { return _mm_fnmsub_ps (a.v, b.v, c.v); }
 inline float8 negMulSub (float8 a, float8 b, float8 c) noexcept { return _mm256_fnmsub_ps (a.v, b.v, c.v); }
 
 // One band-pass section of a detector bank, in transposed direct form II.
