@@ -7,6 +7,7 @@ packages=(
     juce-modules-source juce-tools libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    clang-format
 )
 
 missing=()

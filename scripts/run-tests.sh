@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything (plug-in, tests, benchmarks, tools) and runs every test through CTest:
-# the release build in full, then the sanitizer builds on the tests labelled for them.
+# Checks the layout of the C++ files, then builds everything (plug-in, tests, benchmarks,
+# tools) and runs every test through CTest: the release build in full, then the sanitizer
+# builds on the tests labelled for them.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 
 "$root/scripts/install-dependencies.sh"
+
+echo "== Format check"
+"$root/scripts/check-format.sh"
 
 configure_and_build() {
     local build="$1"; shift

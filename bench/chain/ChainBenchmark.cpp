@@ -23,6 +23,7 @@ enum class Stages
 
 const char* nameOf (Stages stages)
 {
+    // clang-format off
     switch (stages)
     {
         case Stages::allOff:   return "every stage off";
@@ -33,6 +34,7 @@ const char* nameOf (Stages stages)
         case Stages::link:     return "stereo link only";
         case Stages::bypassed: return "bypassed";
     }
+    // clang-format on
     return "";
 }
 

@@ -156,8 +156,10 @@ TEST (ChainRealtime, NoAllocationWhileProcessingOrChangingParametersOnTheAudioTh
         switches.push_back (processor->parameters.getParameter (id));
 
     struct Setting { double sampleRate; int channels; int blockSize; };
+    // clang-format off
     const Setting settings[] { { 48000.0, 2, 512 }, { 44100.0, 1, 256 }, { 96000.0, 2, 64 },
                                { 48000.0, 1, 2048 }, { 400000.0, 2, 128 }, { 44100.0, 2, 1000 } };
+    // clang-format on
 
     for (const auto& setting : settings)
     {

@@ -160,6 +160,7 @@ TEST (BypassCrossfade, RequestSequencesGiveTheseBlockStates)
 
     const std::string out = "fading out", in = "fading in", off = "bypassed", on = "active", inRestart = "fading in+restart";
 
+    // clang-format off
     const Case cases[] = {
         { "out and back in", false,
           { true, true, true, true, false, false, false, false },
@@ -180,6 +181,7 @@ TEST (BypassCrossfade, RequestSequencesGiveTheseBlockStates)
           { true, true },
           { off, off } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

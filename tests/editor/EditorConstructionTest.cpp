@@ -31,6 +31,7 @@ TEST_F (EditorTest, BindsEveryControlToItsParameterInBothDirections)
         float fromEditor; // a value the control sets, which must reach the parameter
     };
 
+    // clang-format off
     const Binding table[] {
         { &e.thresholdSlider.slider,   ParameterIDs::threshold,      "Threshold",    -60.0f,  -30.0f },
         { &e.rangeSliders[0].slider,   ParameterIDs::range (0),      "Range 1",      -12.0f,    3.0f },
@@ -47,6 +48,7 @@ TEST_F (EditorTest, BindsEveryControlToItsParameterInBothDirections)
         { &e.stereoLinkSlider,         ParameterIDs::stereoLink,     "Stereo Link",   40.0f,   75.0f },
         { &e.footer.bypassButton,      ParameterIDs::bypass,         "Bypass",         1.0f,    0.0f },
     };
+    // clang-format on
 
     EXPECT_EQ (e.attachments.sliderAttachments.size(), 10u);
     EXPECT_EQ (e.attachments.buttonAttachments.size(), 4u);
@@ -88,6 +90,7 @@ TEST_F (EditorTest, FocusOrderAndAccessibility)
 {
     auto& e = openEditor();
 
+    // clang-format off
     const std::pair<juce::Component*, int> focusOrder[] {
         { &e.thresholdSlider, 1 },     { &e.rangeSliders[0], 2 },  { &e.rangeSliders[1], 3 },
         { &e.rangeSliders[2], 4 },     { &e.rangeSliders[3], 5 },  { &e.rangeSliders[4], 6 },
@@ -95,6 +98,7 @@ TEST_F (EditorTest, FocusOrderAndAccessibility)
         { &e.highPassButton, 10 },     { &e.lowPassButton, 11 },   { &e.stereoLinkSlider, 12 },
         { &e.hfBiasButton, 13 },       { &e.footer.bypassButton, 14 },
     };
+    // clang-format on
 
     for (const auto& [component, order] : focusOrder)
         EXPECT_EQ (component->getExplicitFocusOrder(), order) << describe (*component);
@@ -306,6 +310,7 @@ TEST_F (EditorTest, LayoutAtTheWindowSize)
     ASSERT_EQ (e.getLocalBounds(), juce::Rectangle<int> (0, 0, 584, 340));
 
     using R = juce::Rectangle<int>;
+    // clang-format off
     const std::pair<juce::Component*, R> table[] {
         { &e.footer,               R (0, 315, 584, 25) },
         { &e.sampleRateSupport,    R (0, 0, 584, 315) },
@@ -332,6 +337,7 @@ TEST_F (EditorTest, LayoutAtTheWindowSize)
         { &e.stereoLinkSlider,     R (542, 209, 40, 25) },
         { &e.stereoLinkLabel,      R (542, 185, 40, 24) },
     };
+    // clang-format on
 
     for (const auto& [component, bounds] : table)
         EXPECT_EQ (component->getBounds(), bounds) << describe (*component);

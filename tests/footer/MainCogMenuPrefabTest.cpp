@@ -178,12 +178,14 @@ TEST_F (MainCogMenuPrefabTest, MenuOffersAboutThenScalingFrom50To200Percent)
 
 TEST_F (MainCogMenuPrefabTest, TickMarksTheStepEqualToTheScaleInForce)
 {
+    // clang-format off
     const struct
     {
         float scale;
         const char* ticked;
     } cases[] = { { 1.0f, "100%" }, { 0.5f, "50%" }, { 0.75f, "75%" }, { 1.25f, "125%" }, { 1.75f, "175%" },
                   { 2.0f, "200%" }, { 1.1f, nullptr }, { 1.2500001f, nullptr } };
+    // clang-format on
 
     vlib::MainCogMenuPrefab cog;
 

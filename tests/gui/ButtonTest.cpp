@@ -205,11 +205,13 @@ TEST_F (ButtonTest, PictureOfButtonsInEachState)
     juce::Button* buttons[] = { &power, &square, &textOnly, &text };
     const juce::Point<int> sizes[] = { { 40, 40 }, { 40, 40 }, { 44, 20 }, { 44, 20 } };
 
+    // clang-format off
     const struct
     {
         bool enabled, toggled, highlighted, down;
     } states[] = { { true, false, false, false }, { true, false, true, false }, { true, false, true, true },
                    { true, true, false, false }, { true, true, true, false }, { false, false, false, false } };
+    // clang-format on
 
     constexpr int cell = 48, scale = 3;
     juce::Image picture (juce::Image::RGB, cell * scale * (int) std::size (states), cell * scale * (int) std::size (buttons), true);

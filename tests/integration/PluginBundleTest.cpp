@@ -32,6 +32,7 @@ TEST (PluginBundle, PublishesFourteenParametersWithTheirTexts)
     ASSERT_NE (plugin, nullptr);
 
     struct Expected { const char* name; const char* defaultText; float normalised; const char* text; };
+    // clang-format off
     const Expected table[] {
         { "Threshold",   "-140.0 dB", 0.5f,  "-44.7 dB" },
         { "Range 1",     "0.0 dB",    0.0f,  "-24.0 dB" },
@@ -48,6 +49,7 @@ TEST (PluginBundle, PublishesFourteenParametersWithTheirTexts)
         { "Stereo Link", "0%",        1.0f,  "100" },
         { "Bypass",      "Normal",    1.0f,  "Bypassed" },
     };
+    // clang-format on
 
     const auto& parameters = plugin->getInstance().getParameters();
     ASSERT_EQ (parameters.size(), 14);

@@ -25,9 +25,11 @@ void apply (host::HostedPlugin& plugin, const std::vector<Move>& moves)
 }
 
 // Every stage acts, so that the band limits and both cut-offs shape the output.
+// clang-format off
 const std::vector<Move> everyStageOn { { "Threshold", "-50 dB" }, { "Range 1", "-24 dB" }, { "Range 2", "-24 dB" },
                                        { "Range 3", "-24 dB" }, { "Range 4", "-24 dB" }, { "Range 5", "-24 dB" },
                                        { "Range 6", "-24 dB" }, { "HPF Enable", "On" }, { "LPF Enable", "On" } };
+// clang-format on
 
 // Stereo pink noise (a sum of three first-order lowpassed white noises and white) at an
 // RMS level of -30 dB.
@@ -107,10 +109,12 @@ TEST (StateRestore, MidStreamRestoresSoundAsInANewInstance)
         { "narrow, exactly the factor 10", { { "Low Freq", "1.0 kHz" }, { "High Freq", "10.0 kHz" } }, {} },
         { "wide, into limits moved high first", {}, { { "High Freq", "1.0 kHz" }, { "Low Freq", "500 Hz" } } },
         { "wide, into limits moved low first", {}, { { "Low Freq", "500 Hz" }, { "High Freq", "1.0 kHz" } } },
+        // clang-format off
         { "high limit held by the rule, into limits moved low first",
           { { "Low Freq", "1.6 kHz" }, { "High Freq", "100 Hz" } }, { { "Low Freq", "100 Hz" }, { "High Freq", "16 kHz" } } },
         { "800 / 16000 into a high limit of 1000",
           { { "High Freq", "8.0 kHz" }, { "Low Freq", "800 Hz" }, { "High Freq", "16 kHz" } }, { { "High Freq", "1.0 kHz" } } },
+        // clang-format on
     };
 
     const auto before = pinkNoise ((int) (0.5 * sampleRate), 1);

@@ -106,6 +106,7 @@ TEST (CalmorProcessor, BandLimitWritersKeepTheFactorTenRule)
     constexpr auto highFreq = ParameterIDs::highFrequency;
 
     struct Step { const char* id; float value; float low; float high; };
+    // clang-format off
     const std::vector<std::vector<Step>> sequences {
         { { highFreq, 8000.0f, 25.0f, 8000.0f }, { lowFreq, 2000.0f, 800.0f, 8000.0f },
           { highFreq, 16000.0f, 800.0f, 16000.0f }, { lowFreq, 1000.0f, 1000.0f, 16000.0f } },
@@ -113,6 +114,7 @@ TEST (CalmorProcessor, BandLimitWritersKeepTheFactorTenRule)
         { { lowFreq, 100.0f, 100.0f, 16000.0f }, { highFreq, 500.0f, 100.0f, 1000.0f },
           { lowFreq, 25.0f, 25.0f, 1000.0f }, { highFreq, 250.0f, 25.0f, 250.0f } },
     };
+    // clang-format on
 
     for (const auto& sequence : sequences)
     {

@@ -34,6 +34,7 @@ TEST (ParameterLayout, ListsFourteenParametersInHostOrder)
         float start, end, interval, skew, defaultValue;
     };
 
+    // clang-format off
     const Expected table[] {
         { "T",        "Threshold",   false, -140.0f,   0.0f, 0.1f, 1.8f, -140.0f },
         { "R1",       "Range 1",     false,  -24.0f,   6.0f, 0.1f, 1.0f,    0.0f },
@@ -50,6 +51,7 @@ TEST (ParameterLayout, ListsFourteenParametersInHostOrder)
         { "STLINK",   "Stereo Link", false,    0.0f, 100.0f, 1.0f, 1.0f,    0.0f },
         { "BYPASS",   "Bypass",      true,     0.0f,   1.0f, 1.0f, 1.0f,    0.0f },
     };
+    // clang-format on
 
     CalmorAudioProcessor processor;
     const auto& hostParameters = processor.getParameters();
@@ -89,6 +91,7 @@ TEST (ParameterLayout, NormalisedValuesMapAsHostsSeeThem)
     auto& highFrequency = parameter (processor, ParameterIDs::highFrequency);
 
     struct Case { juce::RangedAudioParameter* p; float normalised; float plain; float tolerance; };
+    // clang-format off
     const Case toPlain[] {
         { &threshold,     0.0f,  -140.0f, 1.0e-4f },
         { &threshold,     0.5f,   -44.7f, 1.0e-4f },
@@ -100,6 +103,7 @@ TEST (ParameterLayout, NormalisedValuesMapAsHostsSeeThem)
         { &lowFrequency,  0.75f, 3181.0f, 0.0f },
         { &highFrequency, 1.0f, 16000.0f, 0.0f },
     };
+    // clang-format on
 
     for (const auto& c : toPlain)
         EXPECT_NEAR (plainValueFor (*c.p, c.normalised), c.plain, c.tolerance)
@@ -124,8 +128,10 @@ TEST (ParameterLayout, LogRangeKeepsItsOwnLogarithmsAndSnapsToWholeIntervals)
     EXPECT_NEAR (range.convertFrom0to1 (0.5f), 632.46f, 0.01f);
 
     struct Case { float value; float snapped; };
+    // clang-format off
     const Case cases[] { { 632.46f, 632.0f }, { 25.5f, 26.0f }, { 24.0f, 25.0f }, { 3.0f, 25.0f },
                          { 15999.6f, 16000.0f }, { 20000.0f, 16000.0f } };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ (range.snapToLegalValue (c.value), c.snapped) << c.value;
 }
@@ -187,6 +193,7 @@ TEST (ValueTexts, ParametersClampAndSnapWhatIsTyped)
     CalmorAudioProcessor processor;
 
     struct Case { const char* id; const char* typed; float plain; };
+    // clang-format off
     const Case cases[] {
         { ParameterIDs::stereoLink,    "35k",        100.0f },
         { ParameterIDs::stereoLink,    "42.4%",       42.0f },
@@ -197,6 +204,7 @@ TEST (ValueTexts, ParametersClampAndSnapWhatIsTyped)
         { ParameterIDs::range (1),     "nothing",      0.0f },
         { ParameterIDs::range (1),     "-3.04",       -3.0f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -327,6 +327,7 @@ TEST_F (GlobalSettingsTest, NoSaneSettingsFileIsNeitherReadNorReplacedAndHoldsNo
         juce::File fifo;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "a FIFO", [&] { makePipe (file); }, file },
         { "a link to a FIFO", [&] { makePipe (pipe); makeLink ("pipe", file); }, pipe },
@@ -359,6 +360,7 @@ TEST_F (GlobalSettingsTest, NoSaneSettingsFileIsNeitherReadNorReplacedAndHoldsNo
               write (file, makeBinaryPropertiesOfSize (scale, vlib::GlobalPropertiesFile::maximumFileBytes + 1));
           }, {} },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -400,6 +402,7 @@ TEST_F (GlobalSettingsTest, SaneFileIsReadInEveryFormAndItsOtherKeysSurvive)
         std::function<void()> make;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "binary", [&] { write (makeBinaryProperties (values)); } },
         { "packed binary", [&] { write (makeBinaryProperties (values, true)); } },
@@ -418,6 +421,7 @@ TEST_F (GlobalSettingsTest, SaneFileIsReadInEveryFormAndItsOtherKeysSurvive)
               ASSERT_EQ (file.getSize(), vlib::GlobalPropertiesFile::maximumFileBytes);
           } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -106,11 +106,13 @@ TEST_F (VersionCheckerTest, ReplyIsComparedWithTheBuiltInVersion)
         bool newer;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "3.0.7", true },   { "3.1", true },     { "4", true },   { "3.0.10", true },
         { "3.0.6.1", true }, { "4294967299.0", true },
         { "3.0.5", false },  { "2.99.99", false }, { "3.0", false }, { "3.0.6.0", false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

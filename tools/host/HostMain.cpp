@@ -51,6 +51,7 @@ bool parse (int argc, char** argv, Arguments& arguments)
         const juce::String value (argv[++i]);
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
 
+        // clang-format off
         if (option == "--plugin")      arguments.plugin = file;
         else if (option == "--in")     arguments.input = file;
         else if (option == "--out")    arguments.output = file;
@@ -60,6 +61,7 @@ bool parse (int argc, char** argv, Arguments& arguments)
         else if (option == "--level")  arguments.level = juce::jlimit (0.0f, 1.0f, value.getFloatValue());
         else if (option == "--skip-update-check") arguments.skipUpdateCheck = value == "yes";
         else                           return false;
+        // clang-format on
     }
 
     return true;

@@ -61,10 +61,12 @@ struct alignas (16) simd<16, float>
     /** Lanes (2, 3, 0, 1): the two halves exchanged. */
     simd swapHalves() const noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 3, 2)); }
 
+    // clang-format off
     simd& operator+= (simd o) noexcept { v = _mm_add_ps (v, o.v); return *this; }
     simd& operator-= (simd o) noexcept { v = _mm_sub_ps (v, o.v); return *this; }
     simd& operator*= (simd o) noexcept { v = _mm_mul_ps (v, o.v); return *this; }
     simd& operator*= (float s) noexcept { v = _mm_mul_ps (v, _mm_set1_ps (s)); return *this; }
+    // clang-format on
 };
 
 template <>
@@ -109,10 +111,12 @@ struct alignas (32) simd<32, float>
     simd<16, float> lowHalf() const noexcept { return _mm256_castps256_ps128 (v); }
     simd<16, float> highHalf() const noexcept { return _mm256_extractf128_ps (v, 1); }
 
+    // clang-format off
     simd& operator+= (simd o) noexcept { v = _mm256_add_ps (v, o.v); return *this; }
     simd& operator-= (simd o) noexcept { v = _mm256_sub_ps (v, o.v); return *this; }
     simd& operator*= (simd o) noexcept { v = _mm256_mul_ps (v, o.v); return *this; }
     simd& operator*= (float s) noexcept { v = _mm256_mul_ps (v, _mm256_set1_ps (s)); return *this; }
+    // clang-format on
 };
 
 using float4 = simd<16, float>;

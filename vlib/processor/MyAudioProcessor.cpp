@@ -97,6 +97,7 @@ void MyAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, 
 
 void MyAudioProcessor::processAudio (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
 
+// clang-format off
 double MyAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool MyAudioProcessor::acceptsMidi() const            { return false; }
 bool MyAudioProcessor::producesMidi() const           { return false; }
@@ -112,6 +113,7 @@ int MyAudioProcessor::getCurrentProgram()                           { return 0; 
 void MyAudioProcessor::setCurrentProgram (int)                      {}
 const juce::String MyAudioProcessor::getProgramName (int)           { return "Dummy Factory Preset"; }
 void MyAudioProcessor::changeProgramName (int, const juce::String&) {}
+// clang-format on
 
 juce::ValueTree MyAudioProcessor::copyStateForSaving()
 {

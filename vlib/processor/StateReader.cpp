@@ -96,6 +96,7 @@ private:
 
         switch (marker)
         {
+            // clang-format off
             case intMarker:       return payload == 4 && skip (4);
             case int64Marker:
             case doubleMarker:    return payload == 8 && skip (8);
@@ -105,6 +106,7 @@ private:
             case binaryMarker:    return skip (payload);
             case stringMarker:    return payload >= 1 && valueEnd[-1] == 0 && skip (payload);
 
+            // clang-format on
             case arrayMarker:
             {
                 if (depth >= StateReader::maximumDepth)
