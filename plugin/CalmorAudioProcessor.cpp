@@ -25,8 +25,9 @@ int rangeGroupOf (const juce::String& parameterID) noexcept
 
 CalmorAudioProcessor::CalmorAudioProcessor()
     : vlib::MyAudioProcessor (createParameterLayout(),
-                              BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                               .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                              BusesProperties()
+                                  .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                  .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     namespace id = ParameterIDs;
     listenToParameters ({ id::threshold, id::ranges[0], id::ranges[1], id::ranges[2], id::ranges[3], id::ranges[4],
@@ -73,8 +74,7 @@ void CalmorAudioProcessor::setLowFrequencyLimit (float frequency)
     if (! std::isfinite (frequency))
         return;
 
-    bandLimits.update ([this, frequency] (BandLimits limits)
-    {
+    bandLimits.update ([this, frequency] (BandLimits limits) {
         return BandLimits { juce::jmin (frequency, limits.high * inverseFrequencyRatio), limits.high };
     });
 }
@@ -84,8 +84,7 @@ void CalmorAudioProcessor::setHighFrequencyLimit (float frequency)
     if (! std::isfinite (frequency))
         return;
 
-    bandLimits.update ([this, frequency] (BandLimits limits)
-    {
+    bandLimits.update ([this, frequency] (BandLimits limits) {
         return BandLimits { limits.low, juce::jmax (frequency, limits.low * frequencyRatio) };
     });
 }
@@ -105,8 +104,7 @@ void CalmorAudioProcessor::restoreBandLimits (const juce::ValueTree& state)
     // A stored limit converts as the framework converts a value to a number (text
     // included); one that is not a finite number counts as absent, and one outside the
     // parameter range is brought into it, so the pair stays one the filters can run.
-    const auto storedLimit = [&state] (const char* name, double absent)
-    {
+    const auto storedLimit = [&state] (const char* name, double absent) {
         const auto number = (double) state.getProperty (name, absent);
         const auto finite = std::isfinite (number) ? number : absent;
         return (float) juce::jlimit ((double) minimumFrequency, (double) maximumFrequency, finite);
@@ -117,8 +115,7 @@ void CalmorAudioProcessor::restoreBandLimits (const juce::ValueTree& state)
 
     // The stored low limit against the current high one, then the stored high limit
     // against the new low one, as one write.
-    bandLimits.update ([this, storedLow, storedHigh] (BandLimits limits)
-    {
+    bandLimits.update ([this, storedLow, storedHigh] (BandLimits limits) {
         const auto low = juce::jmin (storedLow, limits.high * inverseFrequencyRatio);
         return BandLimits { low, juce::jmax (storedHigh, low * frequencyRatio) };
     });

@@ -17,8 +17,7 @@ using Engine = CalmorCoreProcessor;
 
 // Range slider n governs the engine's band group n: the meters take a group's extremes
 // over one run of adjacent bands.
-constexpr auto rangeBandGroups = []
-{
+constexpr auto rangeBandGroups = [] {
     std::array<Engine::GroupBands, Engine::numGroups> groups {};
 
     for (int group = 0; group < Engine::numGroups; ++group)
@@ -131,8 +130,7 @@ CalmorAudioProcessorEditor::CalmorAudioProcessorEditor (CalmorAudioProcessor& p)
     for (auto* button : std::initializer_list<juce::Button*> { &highPassButton, &lowPassButton, &hfBiasButton })
         button->setClickingTogglesState (true);
 
-    const auto setUpMeterSlider = [] (MeterSlider& meterSlider)
-    {
+    const auto setUpMeterSlider = [] (MeterSlider& meterSlider) {
         meterSlider.slider.setSliderStyle (juce::Slider::LinearVertical);
         meterSlider.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 72, 25);
         meterSlider.updateMeterRanges();
@@ -142,8 +140,7 @@ CalmorAudioProcessorEditor::CalmorAudioProcessorEditor (CalmorAudioProcessor& p)
     thresholdSlider.meters[0].setColour (BarMeter::barColourId, thresholdMeterColour);
     thresholdSlider.meters[1].setColour (BarMeter::barColourId, thresholdMeterColour);
     thresholdSlider.meters[1].setColour (BarMeter::barColourId,
-                                         thresholdSlider.meters[1].findColour (BarMeter::barColourId)
-                                                                  .darker (secondMeterDarkening));
+                                         thresholdSlider.meters[1].findColour (BarMeter::barColourId).darker (secondMeterDarkening));
 
     // Range bars grow from 0 dB: attenuation in the green-based colours, boost in the rose-based ones.
     for (auto& rangeSlider : rangeSliders)

@@ -34,7 +34,11 @@ public:
     template <typename T, size_t N>
     struct FixedView
     {
-        T& operator[] (size_t index) const noexcept { jassert (index < N); return first[index]; }
+        T& operator[] (size_t index) const noexcept
+        {
+            jassert (index < N);
+            return first[index];
+        }
         T* begin() const noexcept { return first; }
         T* end() const noexcept { return first + N; }
         static constexpr size_t size() noexcept { return N; }

@@ -482,7 +482,7 @@ void CalmorCoreProcessor::runDetectors (const Sample* samples, uint32_t numSampl
 
             const float8 even = _mm256_unpacklo_ps (weights[0].v, weights[1].v);
             const float8 odd = _mm256_unpackhi_ps (weights[0].v, weights[1].v);
-                const auto k = 4 * b;
+            const auto k = 4 * b;
             even.lowHalf().store (stepWeights[i + stageSkew * (uint32_t) k] + slot[k]);
             odd.lowHalf().store (stepWeights[i + stageSkew * (uint32_t) (k + 1)] + slot[k + 1]);
             even.highHalf().store (stepWeights[i + stageSkew * (uint32_t) (k + 2)] + slot[k + 2]);
@@ -522,20 +522,17 @@ void CalmorCoreProcessor::runStages (Sample* samples, uint32_t numSamples) noexc
     }
 
     // Named, not an array, so that the states stay in registers.
-    const auto load = [this] (int j) -> StagePairState
-    {
+    const auto load = [this] (int j) -> StagePairState {
         return { float8 (float4::load (stages[j].state1), float4::load (stages[j + 4].state1)),
                  float8 (float4::load (stages[j].state2), float4::load (stages[j + 4].state2)) };
     };
 
     auto p0 = load (0), p1 = load (1), p2 = load (2), p3 = load (3);
-    const auto input = [samples, numSamples] (uint32_t t)
-    {
+    const auto input = [samples, numSamples] (uint32_t t) {
         return t < numSamples ? audioInput<numDetectors> (samples[t]) : float4();
     };
 
-    const auto output = [samples, numSamples] (uint32_t t, const float (&left)[4][8])
-    {
+    const auto output = [samples, numSamples] (uint32_t t, const float (&left)[4][8]) {
         if (t >= wavefrontDepth && t - wavefrontDepth < numSamples)
             writeOutput<numDetectors> (samples[t - wavefrontDepth], float4::load (left[3] + 4));
     };
@@ -577,8 +574,7 @@ void CalmorCoreProcessor::runStages (Sample* samples, uint32_t numSamples) noexc
         }
     }
 
-    const auto store = [this] (int j, StagePairState pair)
-    {
+    const auto store = [this] (int j, StagePairState pair) {
         pair.state1.lowHalf().store (stages[j].state1);
         pair.state1.highHalf().store (stages[j + 4].state1);
         pair.state2.lowHalf().store (stages[j].state2);

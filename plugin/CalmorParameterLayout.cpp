@@ -10,12 +10,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout CalmorAudioProcessor::create
     using FloatAttributes = juce::AudioParameterFloatAttributes;
     using BoolAttributes = juce::AudioParameterBoolAttributes;
 
-    const auto decibels = FloatAttributes().withStringFromValueFunction (ValueTexts::decibelsToText)
-                                           .withValueFromStringFunction (ValueTexts::textToDecibels);
-    const auto hertz = FloatAttributes().withStringFromValueFunction (ValueTexts::frequencyToText)
-                                        .withValueFromStringFunction (ValueTexts::textToFrequency);
-    const auto percent = FloatAttributes().withStringFromValueFunction (ValueTexts::percentToText)
-                                          .withValueFromStringFunction (ValueTexts::textToPercent);
+    const auto decibels = FloatAttributes()
+                              .withStringFromValueFunction (ValueTexts::decibelsToText)
+                              .withValueFromStringFunction (ValueTexts::textToDecibels);
+    const auto hertz = FloatAttributes()
+                           .withStringFromValueFunction (ValueTexts::frequencyToText)
+                           .withValueFromStringFunction (ValueTexts::textToFrequency);
+    const auto percent = FloatAttributes()
+                             .withStringFromValueFunction (ValueTexts::percentToText)
+                             .withValueFromStringFunction (ValueTexts::textToPercent);
 
     const auto frequencyRange = vlib::makeLogRange (minimumFrequency, maximumFrequency, 1.0f);
 
@@ -23,15 +26,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout CalmorAudioProcessor::create
 
     const auto addFloat = [&parameters] (const juce::String& id, const juce::String& name,
                                          juce::NormalisableRange<float> range, float defaultValue,
-                                         const FloatAttributes& attributes)
-    {
+                                         const FloatAttributes& attributes) {
         parameters.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
                                                                            range, defaultValue, attributes));
     };
 
     const auto addSwitch = [&parameters] (const juce::String& id, const juce::String& name,
-                                          const BoolAttributes& attributes = {})
-    {
+                                          const BoolAttributes& attributes = {}) {
         parameters.push_back (std::make_unique<vlib::SwitchParameter> (juce::ParameterID { id, 1 }, name,
                                                                        false, attributes));
     };

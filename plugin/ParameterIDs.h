@@ -13,21 +13,21 @@
 */
 namespace ParameterIDs
 {
-    inline constexpr const char* threshold = "T";
-    inline constexpr std::array<const char*, 6> ranges { "R1", "R2", "R3", "R4", "R5", "R6" };
-    inline constexpr const char* lowFrequency = "LOWFREQ";
-    inline constexpr const char* highFrequency = "HIGHFREQ";
-    inline constexpr const char* highPass = "HPENABLE";
-    inline constexpr const char* lowPass = "LPENABLE";
-    inline constexpr const char* hfBias = "HFBIAS";
-    inline constexpr const char* stereoLink = "STLINK";
-    inline constexpr const char* bypass = vlib::MyAudioProcessor::bypassParameterID;
+inline constexpr const char* threshold = "T";
+inline constexpr std::array<const char*, 6> ranges { "R1", "R2", "R3", "R4", "R5", "R6" };
+inline constexpr const char* lowFrequency = "LOWFREQ";
+inline constexpr const char* highFrequency = "HIGHFREQ";
+inline constexpr const char* highPass = "HPENABLE";
+inline constexpr const char* lowPass = "LPENABLE";
+inline constexpr const char* hfBias = "HFBIAS";
+inline constexpr const char* stereoLink = "STLINK";
+inline constexpr const char* bypass = vlib::MyAudioProcessor::bypassParameterID;
 
-    /** The Range of band group 0 to 5, "R1" to "R6". Any other group throws, and fails to
+/** The Range of band group 0 to 5, "R1" to "R6". Any other group throws, and fails to
         compile where the ID is itself a constant.
     */
-    constexpr const char* range (int group)
-    {
-        return ranges.at ((size_t) group);
-    }
+constexpr const char* range (int group)
+{
+    return ranges.at ((size_t) group);
 }
+} // namespace ParameterIDs

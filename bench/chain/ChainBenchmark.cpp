@@ -12,13 +12,13 @@ namespace
 
 enum class Stages
 {
-    allOff,      // engine only: every switch off, no stereo link
-    allOn,       // high-pass, low-pass, high-frequency bias and stereo link on
-    highPass,    // one stage on at a time, to show what each costs
+    allOff,   // engine only: every switch off, no stereo link
+    allOn,    // high-pass, low-pass, high-frequency bias and stereo link on
+    highPass, // one stage on at a time, to show what each costs
     lowPass,
     bias,
     link,
-    bypassed     // the whole plug-in bypassed
+    bypassed // the whole plug-in bypassed
 };
 
 const char* nameOf (Stages stages)
@@ -109,8 +109,7 @@ void processBlocks (benchmark::State& state, double rate, int blockSize, int cha
     state.counters["realTime"] = benchmark::Counter ((double) state.iterations() * blockSize / rate, benchmark::Counter::kIsRate);
 }
 
-const bool registered = []
-{
+const bool registered = [] {
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
         for (const int blockSize : { 64, 512, 2048 })
             for (const int channels : { 1, 2 })

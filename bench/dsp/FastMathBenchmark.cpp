@@ -31,7 +31,7 @@ void eightLanes (benchmark::State& state, float from, float to)
 
     state.SetItemsProcessed ((int64_t) state.iterations() * (int64_t) numVectors * 8);
     state.counters["per_vector"] = benchmark::Counter ((double) numVectors,
-                                                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void coarseLog2 (benchmark::State& s) { eightLanes<vlib::coarseLog2<float8>> (s, 0.001f, 1000.0f); }

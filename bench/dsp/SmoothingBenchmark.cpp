@@ -19,7 +19,7 @@ void countSamples (benchmark::State& state)
 {
     state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
     state.counters["per_sample"] = benchmark::Counter ((double) blockSize,
-                                                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 template <typename T>

@@ -100,8 +100,7 @@ void updateCoefficients (benchmark::State& state)
     }
 }
 
-const bool registered = []
-{
+const bool registered = [] {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         for (int channels : { 1, 2 })
             for (bool gliding : { false, true })

@@ -94,17 +94,28 @@ float largestDifference (const std::vector<float>& a, const std::vector<float>& 
 
 TEST (ChainBadInput, OneBadSampleSpoilsAtMostItsBlockAndTheCleanOutputReturnsWithinOneAndAHalfSeconds)
 {
-    struct Bad { const char* name; float value; };
+    struct Bad
+    {
+        const char* name;
+        float value;
+    };
     const Bad badValues[] { { "NaN", std::numeric_limits<float>::quiet_NaN() },
                             { "+Inf", std::numeric_limits<float>::infinity() },
                             { "-Inf", -std::numeric_limits<float>::infinity() },
-                            { "+1e30", 1.0e30f }, { "-1e30", -1.0e30f },
+                            { "+1e30", 1.0e30f },
+                            { "-1e30", -1.0e30f },
                             // Just beyond a sane level, and where no filter state grows as
                             // large as the sample: the states alone would not tell.
-                            { "+1.01e8", 1.01e8f }, { "-1e10", -1.0e10f },
-                            { "+3.4e38", 3.4e38f }, { "-3.4e38", -3.4e38f } };
+                            { "+1.01e8", 1.01e8f },
+                            { "-1e10", -1.0e10f },
+                            { "+3.4e38", 3.4e38f },
+                            { "-3.4e38", -3.4e38f } };
 
-    struct Layout { int channels; bool bothChannels; };
+    struct Layout
+    {
+        int channels;
+        bool bothChannels;
+    };
     const Layout layouts[] { { 1, false }, { 2, false }, { 2, true } };
 
     for (const double sampleRate : { 44100.0, 96000.0 })
@@ -185,7 +196,11 @@ TEST (ChainBadInput, LoudButSaneInputIsProcessedWithoutAnyReset)
     // Noise at +40 dBFS RMS with stretches 30 dB quieter, every stage on: were any stage reset
     // at the end of a block, blocks of 64 samples would give a different output from blocks
     // of 4096, which start afresh at other places.
-    struct Case { double sampleRate; int channels; };
+    struct Case
+    {
+        double sampleRate;
+        int channels;
+    };
 
     for (const auto& c : { Case { 44100.0, 1 }, Case { 96000.0, 2 } })
     {

@@ -40,7 +40,13 @@ juce::AudioBuffer<float> slice (const juce::AudioBuffer<float>& source, int star
     return part;
 }
 
-enum class Stage { bias, engine, highPass, lowPass };
+enum class Stage
+{
+    bias,
+    engine,
+    highPass,
+    lowPass
+};
 
 // Runs a prepared processor's stages by hand, in the given order, on one block of a
 // stereo buffer: packed as the chain packs it with the stereo link off, then unpacked.
@@ -102,7 +108,11 @@ void processStagesInOrder (CalmorAudioProcessor& processor, juce::AudioBuffer<fl
 
 TEST (ProcessingChain, AboveTheHighestRateBlocksPassUntouchedAndTheMetersAreNotWritten)
 {
-    struct Case { double sampleRate; bool untouched; };
+    struct Case
+    {
+        double sampleRate;
+        bool untouched;
+    };
     const Case cases[] { { 384000.0, false }, { 400000.0, true }, { 768000.0, true } };
 
     for (const auto& c : cases)
@@ -135,7 +145,11 @@ TEST (ProcessingChain, AtTheDefaultsTheOutputEqualsTheInput)
     // wide audio band-passes overlap, their lifts add up.
     constexpr float bandLift = 3.1e-5f;
     constexpr float maximumGain = 1.0000306f;
-    struct Case { bool afterReset; float tolerance; };
+    struct Case
+    {
+        bool afterReset;
+        float tolerance;
+    };
 
     for (const auto& c : { Case { false, bandLift }, Case { true, 4.0f * bandLift } })
     {
@@ -191,8 +205,7 @@ TEST (ProcessingChain, StagesRunInTheirFixedOrder)
     // bias lifts the bursts' highs, so moving either to the other side of the engine
     // changes what its detector sees, and so the sound.
     constexpr int block = 256;
-    auto makeProcessor = []
-    {
+    auto makeProcessor = [] {
         auto processor = std::make_unique<CalmorAudioProcessor>();
         setPlain (*processor, ParameterIDs::threshold, -35.0f);
         for (auto* id : ParameterIDs::ranges)
@@ -210,13 +223,21 @@ TEST (ProcessingChain, StagesRunInTheirFixedOrder)
     auto input = makeNoise (2, 48000, 0.02f, 5);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < input.getNumSamples(); ++i)
-            input.setSample (c, i, input.getSample (c, i) * (float) ((i / 2400) % 2)
-                                       + 0.02f * std::sin (juce::MathConstants<float>::twoPi * 200.0f * (float) i / 48000.0f));
+        {
+            const auto burst = input.getSample (c, i) * (float) ((i / 2400) % 2);
+            const auto tone = 0.02f * std::sin (juce::MathConstants<float>::twoPi * 200.0f * (float) i / 48000.0f);
+            input.setSample (c, i, burst + tone);
+        }
 
     auto chainOutput = copyOf (input);
     processInBlocks (*makeProcessor(), chainOutput, block);
 
-    struct Order { const char* name; std::vector<Stage> stages; bool isTheChain; };
+    struct Order
+    {
+        const char* name;
+        std::vector<Stage> stages;
+        bool isTheChain;
+    };
     const Order orders[] {
         { "bias, engine, high-pass, low-pass", { Stage::bias, Stage::engine, Stage::highPass, Stage::lowPass }, true },
         { "high-pass before the engine", { Stage::bias, Stage::highPass, Stage::engine, Stage::lowPass }, false },
@@ -241,21 +262,25 @@ TEST (ProcessingChain, StagesRunInTheirFixedOrder)
 TEST (ProcessingChain, GlidesAndFadesLeaveTheOutputAsTheStagesRunOneByOne)
 {
     constexpr int block = 240;
-    struct Change { int block; const char* id; float value; };
+    struct Change
+    {
+        int block;
+        const char* id;
+        float value;
+    };
     const Change changes[] {
-        { 2, ParameterIDs::lowFrequency, 60.0f },     // the high-pass and the engine glide
-        { 4, ParameterIDs::highFrequency, 8000.0f },  // the low-pass too
-        { 9, ParameterIDs::highPass, 0.0f },          // the high-pass fades out
-        { 13, ParameterIDs::lowFrequency, 120.0f },   // while the low limit glides
-        { 16, ParameterIDs::lowPass, 0.0f },          // the low-pass fades out
-        { 22, ParameterIDs::highPass, 1.0f },         // and the high-pass back in
-        { 27, ParameterIDs::hfBias, 0.0f },           // the shelf fades out
+        { 2, ParameterIDs::lowFrequency, 60.0f },    // the high-pass and the engine glide
+        { 4, ParameterIDs::highFrequency, 8000.0f }, // the low-pass too
+        { 9, ParameterIDs::highPass, 0.0f },         // the high-pass fades out
+        { 13, ParameterIDs::lowFrequency, 120.0f },  // while the low limit glides
+        { 16, ParameterIDs::lowPass, 0.0f },         // the low-pass fades out
+        { 22, ParameterIDs::highPass, 1.0f },        // and the high-pass back in
+        { 27, ParameterIDs::hfBias, 0.0f },          // the shelf fades out
         { 31, ParameterIDs::lowPass, 1.0f },
         { 33, ParameterIDs::hfBias, 1.0f },
     };
 
-    const auto makeProcessor = []
-    {
+    const auto makeProcessor = [] {
         auto processor = std::make_unique<CalmorAudioProcessor>();
         setEveryStageOn (*processor);
         setPlain (*processor, ParameterIDs::stereoLink, 0.0f);
@@ -356,8 +381,7 @@ TEST (ProcessingChain, BypassFadesToTheDryInputAndTheNextReturnStartsFromReset)
     constexpr int fade = 2400;
     constexpr int block = 480;
 
-    auto makeProcessor = [&]
-    {
+    auto makeProcessor = [&] {
         auto processor = std::make_unique<CalmorAudioProcessor>();
         setEveryStageOn (*processor);
         prepare (*processor, 48000.0, block);
@@ -448,7 +472,11 @@ TEST (ProcessingChain, FullStereoLinkOpensAndClosesBothChannelsTogether)
         if ((i / 12000) % 2 == 0)
             input.setSample (0, i, 0.1f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / (float) sampleRate));
 
-    struct Case { float link; bool together; };
+    struct Case
+    {
+        float link;
+        bool together;
+    };
     for (const auto& c : { Case { 0.0f, false }, Case { 100.0f, true } })
     {
         SCOPED_TRACE (c.link);
@@ -505,8 +533,7 @@ TEST (ProcessingChain, StereoLinkGlidesAndKeepsMixingUntilItsRampHasEnded)
     int position = 0;
 
     // Processes the next block and returns the detector channel 0 it made.
-    auto nextDetector = [&]
-    {
+    auto nextDetector = [&] {
         auto part = slice (signal, position, block);
         process (*processor, part);
         position += block;
@@ -516,8 +543,7 @@ TEST (ProcessingChain, StereoLinkGlidesAndKeepsMixingUntilItsRampHasEnded)
 
     auto left = [&] (int offset) { return signal.getSample (0, position - block + offset); };
     auto right = [&] (int offset) { return signal.getSample (1, position - block + offset); };
-    auto isPlainCopy = [&] (const std::vector<float>& detector)
-    {
+    auto isPlainCopy = [&] (const std::vector<float>& detector) {
         for (int i = 0; i < block; ++i)
             if (detector[(size_t) i] != left (i))
                 return false;
@@ -558,7 +584,13 @@ TEST (ProcessingChain, StereoLinkGlidesAndKeepsMixingUntilItsRampHasEnded)
 
 TEST (ProcessingChain, BandLimitsReachTheEngineAndTheCutFiltersUnderTheFactorTenRule)
 {
-    struct Step { const char* id; float value; float low; float high; };
+    struct Step
+    {
+        const char* id;
+        float value;
+        float low;
+        float high;
+    };
     const Step steps[] {
         { ParameterIDs::highFrequency, 8000.0f, 25.0f, 8000.0f },
         { ParameterIDs::lowFrequency, 2000.0f, 800.0f, 8000.0f },
@@ -598,7 +630,13 @@ TEST (ProcessingChain, BandLimitsReachTheEngineAndTheCutFiltersUnderTheFactorTen
 TEST (ProcessingChain, ThresholdAndRangesBecomeTheFactorsOfTheirBandGroups)
 {
     constexpr float unity = 1.0000305f; // a 0 dB range
-    struct Case { const char* id; float value; std::vector<int> lanes; float floor; };
+    struct Case
+    {
+        const char* id;
+        float value;
+        std::vector<int> lanes;
+        float floor;
+    };
     const Case cases[] {
         { ParameterIDs::range (2), -24.0f, { 10, 12, 14 }, 0.1905f },
         { ParameterIDs::range (2), 6.0f, { 10, 12, 14 }, 1.3183f },

@@ -51,11 +51,22 @@ void automateEverything (CalmorAudioProcessor& processor, std::mt19937& random)
 
 TEST (ChainLayouts, OnlyOneOrTwoChannelsInAsManyOutAreAccepted)
 {
-    struct Case { int inputs; int outputs; bool supported; };
+    struct Case
+    {
+        int inputs;
+        int outputs;
+        bool supported;
+    };
     const Case cases[] {
-        { 1, 1, true }, { 2, 2, true },
-        { 1, 2, false }, { 2, 1, false }, { 8, 8, false }, { 3, 3, false },
-        { 0, 2, false }, { 2, 0, false }, { 0, 0, false },
+        { 1, 1, true },
+        { 2, 2, true },
+        { 1, 2, false },
+        { 2, 1, false },
+        { 8, 8, false },
+        { 3, 3, false },
+        { 0, 2, false },
+        { 2, 0, false },
+        { 0, 0, false },
     };
 
     for (const auto& c : cases)
@@ -77,7 +88,11 @@ TEST (ChainLayouts, EveryLayoutBlockSizeAndAutomationStaysInsideTheBuffers)
     std::mt19937 random (99);
     constexpr int maximumBlock = 512;
 
-    struct Layout { int inputs; int outputs; };
+    struct Layout
+    {
+        int inputs;
+        int outputs;
+    };
     const Layout layouts[] { { 1, 1 }, { 1, 2 }, { 2, 1 }, { 2, 2 }, { 8, 8 }, { 0, 2 }, { 2, 0 } };
     const int blockSizes[] { 1, 2, 3, 17, 64, 255, 511, maximumBlock, maximumBlock + 1, 3 * maximumBlock + 7 };
 

@@ -36,7 +36,11 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 /** Counts the allocations made while it lives. */
 struct AllocationCounter
 {
-    AllocationCounter() { allocations = 0; counting = true; }
+    AllocationCounter()
+    {
+        allocations = 0;
+        counting = true;
+    }
     ~AllocationCounter() { counting = false; }
     int count() const { return allocations.load(); }
 };
@@ -155,7 +159,12 @@ TEST (ChainRealtime, NoAllocationWhileProcessingOrChangingParametersOnTheAudioTh
     for (const char* id : { ParameterIDs::highPass, ParameterIDs::lowPass, ParameterIDs::hfBias, ParameterIDs::bypass })
         switches.push_back (processor->parameters.getParameter (id));
 
-    struct Setting { double sampleRate; int channels; int blockSize; };
+    struct Setting
+    {
+        double sampleRate;
+        int channels;
+        int blockSize;
+    };
     // clang-format off
     const Setting settings[] { { 48000.0, 2, 512 }, { 44100.0, 1, 256 }, { 96000.0, 2, 64 },
                                { 48000.0, 1, 2048 }, { 400000.0, 2, 128 }, { 44100.0, 2, 1000 } };

@@ -75,26 +75,37 @@ TEST (ChainStateRestore, TheAudioTakesTheRestoredPairWhateverTheInstancesHistory
 
     const Case cases[] {
         { "25 / 250 into 1600 / 16000, the low limit unchanged as a parameter",
-          { { highFreq, 250.0f }, { lowFreq, 2000.0f } }, { { lowFreq, 2000.0f } }, { 25.0f, 250.0f } },
+          { { highFreq, 250.0f }, { lowFreq, 2000.0f } },
+          { { lowFreq, 2000.0f } },
+          { 25.0f, 250.0f } },
         { "800 / 8000 into 1600 / 16000",
-          { { highFreq, 8000.0f }, { lowFreq, 2000.0f } }, { { lowFreq, 2000.0f } }, { 800.0f, 8000.0f } },
+          { { highFreq, 8000.0f }, { lowFreq, 2000.0f } },
+          { { lowFreq, 2000.0f } },
+          { 800.0f, 8000.0f } },
         { "narrow, exactly the factor 10, into the defaults",
-          { { lowFreq, 1000.0f }, { highFreq, 10000.0f } }, {}, { 1000.0f, 10000.0f } },
+          { { lowFreq, 1000.0f }, { highFreq, 10000.0f } },
+          {},
+          { 1000.0f, 10000.0f } },
         { "wide into limits moved high first",
-          {}, { { highFreq, 1000.0f }, { lowFreq, 500.0f } }, { 25.0f, 16000.0f } },
+          {},
+          { { highFreq, 1000.0f }, { lowFreq, 500.0f } },
+          { 25.0f, 16000.0f } },
         // The callbacks run in the framework's order, "HIGHFREQ" before "LOWFREQ", from the
         // pair the restore left (500 / 16000): the high one pulls the pair to 500 / 5000,
         // and the low one is then held at 500. A new instance would end at 1600 / 16000.
         { "a high limit held by the rule into limits moved low first",
-          { { lowFreq, 1600.0f }, { highFreq, 100.0f } }, { { lowFreq, 500.0f }, { highFreq, 1000.0f } },
+          { { lowFreq, 1600.0f }, { highFreq, 100.0f } },
+          { { lowFreq, 500.0f }, { highFreq, 1000.0f } },
           { 500.0f, 5000.0f } },
         { "800 / 16000 into a high limit of 1000, the callback then raising the low limit",
-          { { highFreq, 8000.0f }, { lowFreq, 800.0f }, { highFreq, 16000.0f } }, { { highFreq, 1000.0f } },
+          { { highFreq, 8000.0f }, { lowFreq, 800.0f }, { highFreq, 16000.0f } },
+          { { highFreq, 1000.0f } },
           { 800.0f, 16000.0f } },
         // Neither parameter changes, so no callback runs: the pair is the stored one (a new
         // instance's "LOWFREQ" callback would hold its low limit at 1600).
         { "800 / 16000 into 1600 / 16000 with the same parameter values",
-          { { highFreq, 8000.0f }, { lowFreq, 2000.0f }, { highFreq, 16000.0f } }, { { lowFreq, 2000.0f } },
+          { { highFreq, 8000.0f }, { lowFreq, 2000.0f }, { highFreq, 16000.0f } },
+          { { lowFreq, 2000.0f } },
           { 800.0f, 16000.0f } },
     };
 
@@ -180,8 +191,11 @@ TEST (ChainStateRestore, TheEngineLimitsGlideInStep)
 // loaded nor after the next valid state.
 TEST (ChainStateRestore, ANonFiniteValueInAnyChildNeverReachesTheAudio)
 {
-    const auto valid = stateAfter ({ { ParameterIDs::highFrequency, 8000.0f }, { ParameterIDs::lowFrequency, 300.0f },
-                                     { ParameterIDs::threshold, -40.0f } });
+    const auto valid = stateAfter ({
+        { ParameterIDs::highFrequency, 8000.0f },
+        { ParameterIDs::lowFrequency, 300.0f },
+        { ParameterIDs::threshold, -40.0f },
+    });
 
     for (auto* id : { "T", "R3", "LOWFREQ", "HIGHFREQ", "STLINK", "BYPASS" })
     {

@@ -19,8 +19,7 @@ TEST (ChainThreads, ParametersChangeAndMetersAreReadWhileTheAudioThreadProcesses
         std::atomic<bool> running { true };
         std::atomic<int> blocks { 0 };
 
-        std::thread audio ([&]
-        {
+        std::thread audio ([&] {
             auto signal = makeNoise (channels, 256, 0.05f);
             juce::AudioBuffer<float> block (channels, 256);
             juce::MidiBuffer midi;
@@ -35,8 +34,7 @@ TEST (ChainThreads, ParametersChangeAndMetersAreReadWhileTheAudioThreadProcesses
             }
         });
 
-        std::thread automation ([&]
-        {
+        std::thread automation ([&] {
             std::mt19937 random (8);
             std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
             auto& parameters = processor->getParameters();
@@ -45,8 +43,7 @@ TEST (ChainThreads, ParametersChangeAndMetersAreReadWhileTheAudioThreadProcesses
                 parameters[(int) (random() % (unsigned) parameters.size())]->setValueNotifyingHost (normalised (random));
         });
 
-        std::thread editor ([&]
-        {
+        std::thread editor ([&] {
             float sum = 0.0f;
             while (running.load())
             {
@@ -114,8 +111,7 @@ TEST (ChainThreads, BandLimitsFromSeveralThreadsReachTheAudioAsValidPairs)
         source.getStateInformation (states.emplace_back());
     }
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         auto signal = makeNoise (2, 32, 0.05f);
         juce::AudioBuffer<float> block (2, 32);
         juce::MidiBuffer midi;
@@ -123,8 +119,7 @@ TEST (ChainThreads, BandLimitsFromSeveralThreadsReachTheAudioAsValidPairs)
         std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
         auto* lowFrequency = processor->parameters.getParameter (ParameterIDs::lowFrequency);
 
-        const auto check = [&] (float low, float high)
-        {
+        const auto check = [&] (float low, float high) {
             if (! isValidPair (low, high) && invalidPairs++ == 0)
             {
                 firstInvalidLow = low;
@@ -148,8 +143,7 @@ TEST (ChainThreads, BandLimitsFromSeveralThreadsReachTheAudioAsValidPairs)
         }
     });
 
-    std::thread editor ([&]
-    {
+    std::thread editor ([&] {
         std::mt19937 random (22);
         std::uniform_real_distribution<float> normalised (0.0f, 1.0f);
         auto* highFrequency = processor->parameters.getParameter (ParameterIDs::highFrequency);
@@ -158,8 +152,7 @@ TEST (ChainThreads, BandLimitsFromSeveralThreadsReachTheAudioAsValidPairs)
             highFrequency->setValueNotifyingHost (normalised (random));
     });
 
-    std::thread restore ([&]
-    {
+    std::thread restore ([&] {
         for (size_t round = 0; running.load(); ++round)
         {
             const auto& state = states[round % states.size()];

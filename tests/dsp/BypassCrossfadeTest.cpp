@@ -243,7 +243,7 @@ TEST (BypassCrossfade, PrepareGoesStraightToTheRequestedState)
     for (bool request : { false, true })
     {
         CrossfadeRig rig (request);
-        rig.runBlock (! request);   // a fade away from the requested state is running
+        rig.runBlock (! request); // a fade away from the requested state is running
         ASSERT_TRUE (rig.fade.wetGain.isSmoothing());
         rig.fade.requested = request;
         rig.fade.prepare (1000.0, 2, CrossfadeRig::blockSize);

@@ -108,7 +108,11 @@ void expectLanesFilteredAlike (const std::vector<float4>& response)
 //==============================================================================
 TEST (HP3, MeasuredResponseIsThirdOrderButterworth)
 {
-    struct Case { double sampleRate; float cutoff; };
+    struct Case
+    {
+        double sampleRate;
+        float cutoff;
+    };
     const Case cases[] = { { 48000.0, 25.0f }, { 48000.0, 100.0f }, { 48000.0, 1000.0f }, { 96000.0, 1600.0f } };
 
     for (const auto& c : cases)
@@ -268,7 +272,7 @@ TYPED_TEST (CutFilter, CutOffGlidesMultiplicativelyOverFiftyMilliseconds)
 
 TYPED_TEST (CutFilter, SwitchingFadesOutFreezesThenResetsAndFadesIn)
 {
-    constexpr uint32_t blockSize = 480;   // a fade of 2400 samples is five blocks
+    constexpr uint32_t blockSize = 480; // a fade of 2400 samples is five blocks
     constexpr double sampleRate = 48000.0;
 
     TypeParam filter, alwaysOn;
@@ -276,8 +280,7 @@ TYPED_TEST (CutFilter, SwitchingFadesOutFreezesThenResetsAndFadesIn)
     prepareFilter (alwaysOn, sampleRate, blockSize);
 
     int seed = 0;
-    auto runBlock = [&] (TypeParam& f, const Signal& input)
-    {
+    auto runBlock = [&] (TypeParam& f, const Signal& input) {
         auto s = input;
         runSwitched (f, s.context (0, blockSize));
         return s;

@@ -123,7 +123,7 @@ TEST (FastMath, MatchesTheWorkedExamplesInEveryForm)
         { fastLog2Forms, 1000.0f, 9.965791, 7.5e-4, false },
         { fastLog2Forms, 0.0f, -127.0, 1e-3, false },
         { coarsePow2Forms, 0.0f, 0.97847, 5e-6, true },
-        { coarsePow2Forms, -0.3321928f * -140.0f, 1.0302e14, 1e-4, true },   // 1.03015e14 exactly
+        { coarsePow2Forms, -0.3321928f * -140.0f, 1.0302e14, 1e-4, true }, // 1.03015e14 exactly
         { fastPow2Forms, 0.0f, 1.0000305, 5e-8, true },
         { fastPow2Forms, 1.0f, 2.0000610, 5e-8, true },
         { fastPow2Forms, -1.0f, 0.50001526, 5e-8, true },
@@ -298,7 +298,8 @@ TEST (FastMath, PowerOfTwoFollowsItsConstructionBitForBit)
     }
 
     for (int form = 0; form < 3; ++form)
-        EXPECT_EQ (differing[form], 0) << (form == 0 ? "one" : form == 1 ? "four" : "eight")
+        EXPECT_EQ (differing[form], 0) << (form == 0 ? "one" : form == 1 ? "four"
+                                                                         : "eight")
                                        << " lanes, first at " << firstDiffering[form];
 }
 

@@ -22,8 +22,7 @@ TEST (ParameterHandover, PendingTargetsAndRequestsCrossThreadsWhileProcessing)
     filter.prepareSmoothed ({ 48000.0, 64, 1 });
 
     std::atomic<bool> stop { false };
-    std::thread callbacks ([&]
-    {
+    std::thread callbacks ([&] {
         for (int i = 0; ! stop.load(); ++i)
         {
             filter.cutoff.pending = i % 2 == 0 ? 25.0f : 1600.0f;

@@ -12,7 +12,12 @@ namespace
 using vlib::float4;
 using vlib::float8;
 
-struct Case { const char* name; float value; bool sane; };
+struct Case
+{
+    const char* name;
+    float value;
+    bool sane;
+};
 
 const Case cases[] {
     { "zero", 0.0f, true },

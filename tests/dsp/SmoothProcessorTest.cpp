@@ -73,14 +73,19 @@ int stepsLeft (Smoothed value)
 
 TEST (SmoothProcessor, SubBlockAndRampLengthFollowTheSampleRate)
 {
-    struct Row { double sampleRate; int rampSteps; size_t engineSubBlock, filterSubBlock; };
+    struct Row
+    {
+        double sampleRate;
+        int rampSteps;
+        size_t engineSubBlock, filterSubBlock;
+    };
     const Row rows[] = {
         { 44100.0, 2205, 30, 4 },
         { 48000.0, 2400, 33, 4 },
         { 88200.0, 4410, 61, 8 },
         { 96000.0, 4800, 67, 9 },
         { 384000.0, 19200, 268, 38 },
-        { 1000.0, 50, 1, 1 },   // 0.7 and 0.1 samples both give sub-blocks of one
+        { 1000.0, 50, 1, 1 }, // 0.7 and 0.1 samples both give sub-blocks of one
     };
 
     for (const auto& row : rows)
@@ -125,7 +130,7 @@ TEST (SmoothProcessor, NothingRampingMeansOneProcessCallAndNoCoefficientUpdate)
     p.prepareSmoothed ({ 48000.0, 512, 1 });
     Block block (64);
 
-    for (auto pending : { 1000.0f, 1000.0f })   // an unchanged pending target starts no ramp
+    for (auto pending : { 1000.0f, 1000.0f }) // an unchanged pending target starts no ramp
     {
         p.log.clear();
         p.frequency.pending = pending;
@@ -168,7 +173,7 @@ TEST (SmoothProcessor, RampingBlockRunsInSubBlocksAndTheRemainderAdvancesAWholeO
     }
 
     EXPECT_EQ (p.log, (std::vector<std::string> { "update 1002", "process 5+4", "update 1005", "process 9+4",
-                                                   "update 1007", "process 13+2" }));
+                                                  "update 1007", "process 13+2" }));
     EXPECT_EQ (p.seenFrequencies, expectedFrequencies);
     EXPECT_EQ (p.seenLevels, expectedLevels);
     EXPECT_FLOAT_EQ (p.seenLevels.back(), 12.0f / 2400.0f);

@@ -116,8 +116,7 @@ TEST_F (EditorTest, TwoEditorsOnTwoInstances)
 TEST_F (EditorTest, RestoringAStateWhileOpenMovesTheControls)
 {
     CalmorAudioProcessor source;
-    const auto set = [&source] (const char* id, float value)
-    {
+    const auto set = [&source] (const char* id, float value) {
         auto* parameter = source.parameters.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     };

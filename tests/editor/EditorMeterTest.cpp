@@ -106,10 +106,10 @@ TEST_F (MeterFeedTest, RangeMetersShowTheLeastAndTheMostChangeOfTheirGroup)
     struct Case
     {
         const char* name;
-        float range;            // the group's Range setting
-        float gains[3];         // bands 5, 6 and 7: the third group, under Range 3
-        bool jumps;             // the bars leave 0 at once, or with the slew
-        float first, second;    // the targets of the two meters, as gains
+        float range;         // the group's Range setting
+        float gains[3];      // bands 5, 6 and 7: the third group, under Range 3
+        bool jumps;          // the bars leave 0 at once, or with the slew
+        float first, second; // the targets of the two meters, as gains
     };
 
     const Case table[] {

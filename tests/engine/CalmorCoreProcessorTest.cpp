@@ -109,7 +109,11 @@ TEST_F (Engine, DefaultLimitsGiveTheTableCentresAndTimeConstants)
     Rig rig (48000.0, 2, 25.0f, 16000.0f);
     const auto& e = *rig.engine;
 
-    struct Row { int band; double centre, fastMs, slowMs; };
+    struct Row
+    {
+        int band;
+        double centre, fastMs, slowMs;
+    };
     const Row table[] = { { 0, 25.0, 12.65, 95.56 },
                           { 4, 140.0, 5.34, 62.12 },
                           { 8, 784.5, 2.26, 40.38 },
@@ -132,7 +136,11 @@ TEST_F (Engine, DefaultLimitsGiveTheTableCentresAndTimeConstants)
 // with the widths of 0.8 and 1.6 band steps.
 TEST_F (Engine, BandPassesSitAtTheCentresWithTheirWidths)
 {
-    struct Case { float low, high; double bandRatio, detectorOctaves, audioOctaves; };
+    struct Case
+    {
+        float low, high;
+        double bandRatio, detectorOctaves, audioOctaves;
+    };
     const Case cases[] = { { 25.0f, 16000.0f, 1.53845, 0.4956, 0.9913 },
                            { 100.0f, 1000.0f, 1.166, 0.1756, 0.3513 } };
 
@@ -234,13 +242,24 @@ TEST_F (Engine, DefaultParametersGiveFloorsJustAboveUnity)
 
 TEST_F (Engine, GroupChangeConvertsOnlyThatGroupsLanes)
 {
-    enum Which { threshold, range };
-    struct Case { int group; Which which; float value; float expected; float tolerance; };
+    enum Which
+    {
+        threshold,
+        range
+    };
+    struct Case
+    {
+        int group;
+        Which which;
+        float value;
+        float expected;
+        float tolerance;
+    };
     const Case cases[] = { { 0, threshold, -40.0f, 1.0e4f, 0.031f * 1.0e4f },
                            { 1, threshold, -80.0f, 1.0e8f, 0.031f * 1.0e8f },
                            { 5, threshold, 0.0f, 1.0f, 0.031f },
-                           { 2, range, -14.4f, 0.1905f, 5.0e-4f },   // R3 -24 dB, scaled by 0.6
-                           { 2, range, 2.4f, 1.3183f, 5.0e-4f },     // R3 +6 dB, scaled by 0.4
+                           { 2, range, -14.4f, 0.1905f, 5.0e-4f }, // R3 -24 dB, scaled by 0.6
+                           { 2, range, 2.4f, 1.3183f, 5.0e-4f },   // R3 +6 dB, scaled by 0.4
                            { 3, range, -14.4f, 0.1905f, 5.0e-4f },
                            { 4, range, -6.0f, 0.5012f, 5.0e-4f } };
 
@@ -296,7 +315,8 @@ TEST_F (Engine, GroupsAreRunsOfAdjacentBands)
 
     for (int group = 0; group < CalmorCoreProcessor::numGroups; ++group)
         EXPECT_EQ (CalmorCoreProcessor::bandsOfGroup (group).count,
-                   std::count (std::begin (bandsOfGroups), std::end (bandsOfGroups), group)) << group;
+                   std::count (std::begin (bandsOfGroups), std::end (bandsOfGroups), group))
+            << group;
 }
 
 TEST_F (Engine, UnchangedGroupValuesAreNotConvertedAgain)
@@ -496,7 +516,12 @@ TEST_F (Engine, GainClosesSixtyThreePercentOfTheGapWithinTwoMilliseconds)
 // sample by sample computes.
 TEST_F (Engine, KernelMatchesTheSampleBySampleArithmetic)
 {
-    struct Case { int channels; double rate; float threshold; };
+    struct Case
+    {
+        int channels;
+        double rate;
+        float threshold;
+    };
     const Case cases[] = { { 2, 48000.0, -30.0f }, { 1, 44100.0, -30.0f }, { 2, 96000.0, -140.0f }, { 2, 22050.0, -20.0f } };
 
     for (const auto& c : cases)

@@ -16,8 +16,7 @@ TEST (EngineThreads, ParameterAndEditorThreadsMeetTheAudioThreadWithoutALock)
     auto& e = *rig.engine;
     std::atomic<bool> audioDone { false };
 
-    std::thread parameters ([&]
-    {
+    std::thread parameters ([&] {
         for (int i = 0; i < 20000 && ! audioDone.load(); ++i)
         {
             e.groupThresholds[i % CalmorCoreProcessor::numGroups].value = -80.0f + (float) (i % 60);
@@ -29,8 +28,7 @@ TEST (EngineThreads, ParameterAndEditorThreadsMeetTheAudioThreadWithoutALock)
 
     std::atomic<float> seen { 0.0f };
 
-    std::thread editor ([&]
-    {
+    std::thread editor ([&] {
         float sum = 0.0f;
 
         for (int i = 0; i < 100000 && ! audioDone.load(); ++i)

@@ -50,9 +50,9 @@ inline double angleOfSeriesCos (double c)
 /** What a band-pass b0 (1 - z^-2) / (1 + a1 z^-1 + a2 z^-2) encodes. */
 struct BandPassReading
 {
-    double centre;     // Hz, with the series cosine undone
-    double angle;      // rad
-    double widthTerm;  // x = log2 of the alpha factor
+    double centre;    // Hz, with the series cosine undone
+    double angle;     // rad
+    double widthTerm; // x = log2 of the alpha factor
 };
 
 inline BandPassReading readBandPass (float b0, float a1, float a2, double sampleRate)

@@ -184,11 +184,11 @@ TEST_F (MainFooterPrefabTest, FirstFooterStartsTheDueRequestAndEveryFooterShowsI
     vlib::MainFooterPrefab first ("Calmor Primo"), second ("Calmor Primo");
     EXPECT_FALSE (due.shouldCheck.load());
 
-    EXPECT_TRUE (testing_helpers::runMessageLoopUntil ([&]
-    {
+    EXPECT_TRUE (testing_helpers::runMessageLoopUntil ([&] {
         return first.versionButton.getButtonText() == updateNotice
             && second.versionButton.getButtonText() == updateNotice;
-    }, 30000));
+    },
+                                                       30000));
     EXPECT_GE (juce::Time::getMillisecondCounter() - startedAt, 450u);
 
     // A third editor opened later asks nothing more.
@@ -247,7 +247,7 @@ TEST_F (MainFooterPrefabTest, PaintsTheStripWithTheLogoInsideItsSlot)
 
         // Between the names and the version only the background shows.
         const auto gap = juce::Rectangle<int>::leftTopRightBottom (footer.nameButton.getRight(), 0,
-                                                                    footer.versionButton.getX(), 25);
+                                                                   footer.versionButton.getX(), 25);
         EXPECT_EQ (countPixels (image, gap, isDrawn), 0);
         EXPECT_GT (gap.getWidth(), 10);
 
@@ -266,7 +266,8 @@ TEST_F (MainFooterPrefabTest, PaintsTheStripWithTheLogoInsideItsSlot)
         EXPECT_EQ (rosePixels > 20, announce);
 
         EXPECT_TRUE (savePicture (paintToImage (footer, 2.0f), announce ? "footer-update-available.png"
-                                                                        : "footer-version.png").existsAsFile());
+                                                                        : "footer-version.png")
+                         .existsAsFile());
     }
 }
 

@@ -137,8 +137,7 @@ TEST_F (ButtonTest, OnOffButtonIsGreenThenRoseThenGreen)
     button.setSize (30, 30);
     DesktopMouse mouse (button);
 
-    const auto pathColour = [&]
-    {
+    const auto pathColour = [&] {
         // The most opaque pixel is on the icon's stroke; the button draws no outline.
         const auto image = paintToImage (button);
         juce::Colour strongest;
@@ -151,8 +150,7 @@ TEST_F (ButtonTest, OnOffButtonIsGreenThenRoseThenGreen)
         return strongest;
     };
 
-    const auto noOutline = [&]
-    {
+    const auto noOutline = [&] {
         const auto image = paintToImage (button);
         return image.getPixelAt (15, 0).getAlpha() == 0 && image.getPixelAt (0, 15).getAlpha() == 0;
     };
@@ -236,19 +234,25 @@ TEST_F (ButtonTest, PictureOfButtonsInEachState)
     // Columns: idle, hovered, pressed, on, on and hovered, disabled.
     EXPECT_TRUE (savePicture (picture, "buttons.png").existsAsFile());
 
-    const auto cellOf = [&] (size_t row, size_t column)
-    {
+    const auto cellOf = [&] (size_t row, size_t column) {
         return juce::Rectangle<int> (((int) column * cell + 2) * scale, ((int) row * cell + (cell - sizes[row].y) / 2) * scale,
                                      sizes[row].x * scale, sizes[row].y * scale);
     };
-    const auto count = [&] (size_t row, size_t column, std::function<bool (juce::Colour)> predicate)
-    {
+    const auto count = [&] (size_t row, size_t column, std::function<bool (juce::Colour)> predicate) {
         return countPixels (picture, cellOf (row, column), predicate);
     };
     const auto near = [] (juce::Colour colour) { return [colour] (juce::Colour c) { return isNear (c, colour, 8); }; };
     const auto drawn = [] (juce::Colour c) { return ! isNear (c, vlib::Palette::windowBackground, 8); };
     const auto greenish = [] (juce::Colour c) { return c.getGreen() > c.getRed() + 60; };
-    enum { idle, hovered, pressed, on, onAndHovered, disabled };
+    enum
+    {
+        idle,
+        hovered,
+        pressed,
+        on,
+        onAndHovered,
+        disabled
+    };
 
     // The power switch: green while off, rose while on, thicker when pressed, dimmed when disabled.
     EXPECT_GT (count (0, idle, near (vlib::Palette::green)), 100);

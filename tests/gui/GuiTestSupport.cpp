@@ -83,12 +83,14 @@ static juce::Range<int> extentAlong (int length, const std::function<juce::Colou
 
 juce::Range<int> extentInRow (const juce::Image& image, int row, const std::function<bool (juce::Colour)>& predicate)
 {
-    return extentAlong (image.getWidth(), [&] (int x) { return image.getPixelAt (x, row); }, predicate);
+    return extentAlong (
+        image.getWidth(), [&] (int x) { return image.getPixelAt (x, row); }, predicate);
 }
 
 juce::Range<int> extentInColumn (const juce::Image& image, int column, const std::function<bool (juce::Colour)>& predicate)
 {
-    return extentAlong (image.getHeight(), [&] (int y) { return image.getPixelAt (column, y); }, predicate);
+    return extentAlong (
+        image.getHeight(), [&] (int y) { return image.getPixelAt (column, y); }, predicate);
 }
 
 //==============================================================================

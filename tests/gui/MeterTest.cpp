@@ -239,8 +239,7 @@ TEST_F (MeterTest, PictureOfAMeterSliderWithTwoBars)
     // and the thumb at -6 over the cut.
     const auto& meter = meterSlider.meters[0];
     const auto column = meter.getBounds().getCentreX() * 3;
-    const auto meterRow = [&meter] (float value)
-    {
+    const auto meterRow = [&meter] (float value) {
         return juce::roundToInt (3.0f * ((float) meter.getY() + (float) meter.getHeight() * (1.0f - meter.range.convertTo0to1 (value))));
     };
 

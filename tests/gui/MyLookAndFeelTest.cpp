@@ -194,8 +194,8 @@ TEST_F (MyLookAndFeelTest, EveryFontRendersInTheEmbeddedFace)
 // so the outline's coverage of the edge pixels shows its thickness.
 struct ButtonLook
 {
-    juce::Colour edge;      // left edge pixel, mid-height
-    int innerEdgeAlpha;     // the pixel beside it: 0.25 covered at 1.25 px, 0.5 at 1.5 px
+    juce::Colour edge;  // left edge pixel, mid-height
+    int innerEdgeAlpha; // the pixel beside it: 0.25 covered at 1.25 px, 0.5 at 1.5 px
     juce::Colour centre;
 };
 
@@ -282,8 +282,7 @@ TEST_F (MyLookAndFeelTest, DisabledButtonTextHasHalfAlpha)
     button.setSize (80, 30);
     button.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
 
-    const auto brightestAlpha = [&]
-    {
+    const auto brightestAlpha = [&] {
         juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
         juce::Graphics g (image);
         lookAndFeel->drawButtonText (g, button, false, false);
@@ -337,8 +336,7 @@ TEST_F (MyLookAndFeelTest, ControlHighlightFrameOnlyForNonZeroAlpha)
                      { &rotary, rotary.getLocalBounds() },
                      { &bar, bar.getLocalBounds() } };
 
-    const auto anythingIn = [] (const juce::Image& image, juce::Rectangle<int> area)
-    {
+    const auto anythingIn = [] (const juce::Image& image, juce::Rectangle<int> area) {
         return countPixels (image, area, [] (juce::Colour c) { return c.getAlpha() > 0; }) > 0;
     };
 
@@ -360,8 +358,7 @@ TEST_F (MyLookAndFeelTest, ControlHighlightFrameOnlyForNonZeroAlpha)
 //==============================================================================
 TEST_F (MyLookAndFeelTest, RotarySliderTooSmallForItsCircleDrawsNothing)
 {
-    const auto visiblePixels = [] (int size)
-    {
+    const auto visiblePixels = [] (int size) {
         juce::Slider rotary (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
         rotary.setSize (size, size);
         const auto image = paintToImage (rotary);
@@ -505,8 +502,7 @@ TEST_F (MyLookAndFeelTest, FontsAndFixedSizes)
 TEST_F (MyLookAndFeelTest, ComboBoxCornersAreSquareOnlyInAChoiceProperty)
 {
     // A fully opaque background shows the corner: rounded corners leave the corner pixel uncovered.
-    const auto cornerAlpha = [this] (juce::ComboBox& box)
-    {
+    const auto cornerAlpha = [this] (juce::ComboBox& box) {
         box.setColour (juce::ComboBox::backgroundColourId, juce::Colours::blue);
         juce::Image image (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
         juce::Graphics g (image);
@@ -540,8 +536,7 @@ TEST_F (MyLookAndFeelTest, LabelBeingEditedDrawsOutlineAndNoText)
     label.setColour (juce::Label::textColourId, juce::Colours::red);
     label.setColour (juce::Label::outlineColourId, juce::Colours::blue.withAlpha (0.5f));
 
-    const auto drawn = [&]
-    {
+    const auto drawn = [&] {
         juce::Image image (juce::Image::ARGB, 200, 40, true);
         juce::Graphics g (image);
         lookAndFeel->drawLabel (g, label);

@@ -16,8 +16,7 @@ static int ignoreXError (::Display*, XErrorEvent*)
 void ignoreXErrors()
 {
     // Connecting to the display loads the X functions first.
-    static const bool installed = []
-    {
+    static const bool installed = [] {
         juce::ignoreUnused (juce::XWindowSystem::getInstance()->getDisplay());
         juce::X11Symbols::getInstance()->xSetErrorHandler (ignoreXError);
         return true;

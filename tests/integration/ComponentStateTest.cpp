@@ -82,7 +82,8 @@ protected:
         realState = plugin->saveComponentState();
         ASSERT_GT (realState.getSize(), trailerFrameSize);
         ASSERT_EQ (std::memcmp (juce::addBytesToPointer (realState.getData(), realState.getSize() - 15),
-                                trailerIdentifier.toRawUTF8(), 15), 0);
+                                trailerIdentifier.toRawUTF8(), 15),
+                   0);
     }
 
     juce::MemoryBlock realPluginPart() const
@@ -130,7 +131,11 @@ TEST_F (ComponentState, CraftedTrailersAreRefused)
 {
     const auto gibibyte = (uint64_t) 1 << 30;
 
-    struct Case { const char* what; juce::MemoryBlock blob; };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+    };
     const Case cases[] {
         // 24 bytes of tree and a trailer whose size wraps round to hand on about 1 GiB.
         { "55 bytes claiming about 1 GiB", withTrailer (treeWithBinaryProperty ((uint32_t) gibibyte - 64, 24), 24 - gibibyte) },
@@ -241,4 +246,3 @@ TEST_F (ComponentState, RandomCorruptionsOfARealState)
         ASSERT_TRUE (loadsSafely (blob)) << "round " << round;
     }
 }
-

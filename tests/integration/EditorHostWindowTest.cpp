@@ -125,8 +125,7 @@ TEST_F (EditorHostWindow, RealWindowsTalkWithTheHostWhileAudioRuns)
     thirdRange->setValueNotifyingHost (0.0f);
     host::NoisePlayer player (instance, 0.1f);
 
-    const auto metersMoved = [&]
-    {
+    const auto metersMoved = [&] {
         const auto image = window->capture();
         return countNear (image, thresholdTrack, juce::Colour (0xff808080)) > 100
             && countNear (image, thirdRangeTrack, juce::Colour (0xff6dd080)) > 100;

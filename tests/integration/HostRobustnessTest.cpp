@@ -18,7 +18,9 @@ void fillTestSignal (juce::AudioBuffer<float>& buffer, std::mt19937& random, int
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
             const auto phase = ((offset + i) / 2048) % 4;
-            const auto level = phase == 0 ? 0.8f : phase == 1 ? 0.001f : phase == 2 ? 0.0f : 1.0e-30f;
+            const auto level = phase == 0 ? 0.8f : phase == 1 ? 0.001f
+                                             : phase == 2     ? 0.0f
+                                                              : 1.0e-30f;
             buffer.setSample (c, i, level * noise (random));
         }
 }
@@ -78,7 +80,11 @@ TEST (HostRobustness, EverySampleRateAndBlockSizeGivesWellFormedOutput)
 // block had come in pieces of the prepared size, for every stage.
 TEST (HostRobustness, BlocksLongerThanPreparedComeOutAsInPiecesOfThePreparedSize)
 {
-    struct Case { int channels; int length; };
+    struct Case
+    {
+        int channels;
+        int length;
+    };
     const Case cases[] { { 2, 513 }, { 2, 4096 }, { 2, 65536 }, { 1, 4096 } };
     const auto preparedSize = 512;
 
@@ -182,7 +188,11 @@ TEST (HostRobustness, BusLayoutsAHostMayTry)
     auto& instance = plugin->getInstance();
     std::mt19937 random (11);
 
-    struct Layout { int inputs; int outputs; };
+    struct Layout
+    {
+        int inputs;
+        int outputs;
+    };
     const Layout layouts[] { { 1, 1 }, { 1, 2 }, { 2, 1 }, { 2, 2 }, { 8, 8 }, { 0, 2 }, { 2, 0 } };
 
     for (const auto& layout : layouts)
@@ -216,8 +226,7 @@ TEST (HostRobustness, StateAndParametersFromOtherThreadsWhileAudioRuns)
     std::atomic<bool> running { true };
     std::atomic<bool> outputWellFormed { true };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         std::mt19937 random (3);
         juce::AudioBuffer<float> block (2, 128);
         while (running)
@@ -229,16 +238,14 @@ TEST (HostRobustness, StateAndParametersFromOtherThreadsWhileAudioRuns)
         }
     });
 
-    std::thread automation ([&]
-    {
+    std::thread automation ([&] {
         std::mt19937 random (5);
         while (running)
             setRandomParameters (instance, random);
     });
 
     std::atomic<bool> stateRoundsDone { false };
-    std::thread stateThread ([&]
-    {
+    std::thread stateThread ([&] {
         for (int round = 0; round < 200; ++round)
         {
             auto state = plugin->saveState();

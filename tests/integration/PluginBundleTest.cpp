@@ -31,7 +31,13 @@ TEST (PluginBundle, PublishesFourteenParametersWithTheirTexts)
     auto plugin = loadTestBundle();
     ASSERT_NE (plugin, nullptr);
 
-    struct Expected { const char* name; const char* defaultText; float normalised; const char* text; };
+    struct Expected
+    {
+        const char* name;
+        const char* defaultText;
+        float normalised;
+        const char* text;
+    };
     // clang-format off
     const Expected table[] {
         { "Threshold",   "-140.0 dB", 0.5f,  "-44.7 dB" },
@@ -77,8 +83,14 @@ TEST (PluginBundle, StateSavedByTheHostRestoresIntoASecondInstance)
     ASSERT_NE (destination, nullptr);
 
     const std::pair<const char*, const char*> settings[] {
-        { "Threshold", "-52" }, { "Range 3", "-12.5" }, { "Range 6", "4" }, { "High Freq", "8 kHz" },
-        { "Low Freq", "2 kHz" }, { "HPF Enable", "On" }, { "HF Bias", "On" }, { "Stereo Link", "35" },
+        { "Threshold", "-52" },
+        { "Range 3", "-12.5" },
+        { "Range 6", "4" },
+        { "High Freq", "8 kHz" },
+        { "Low Freq", "2 kHz" },
+        { "HPF Enable", "On" },
+        { "HF Bias", "On" },
+        { "Stereo Link", "35" },
     };
     for (const auto& [name, text] : settings)
         ASSERT_TRUE (source->setParameterText (name, text)) << name;

@@ -53,7 +53,7 @@ juce::AudioBuffer<float> pinkNoise (int numSamples, unsigned seed)
     }
 
     const auto rms = std::hypot (noise.getRMSLevel (0, 0, numSamples), noise.getRMSLevel (1, 0, numSamples))
-                     / std::sqrt (2.0f);
+                   / std::sqrt (2.0f);
     noise.applyGain (juce::Decibels::decibelsToGain (-30.0f) / rms);
     return noise;
 }
@@ -175,8 +175,7 @@ TEST (StateRestore, SwitchesReadBackAndRestoreAsTheNearerEnd)
     std::uniform_real_distribution<float> inBetween (0.001f, 0.999f);
     juce::AudioBuffer<float> audio (2, blockSize);
 
-    const auto sendInBetweenValues = [&]
-    {
+    const auto sendInBetweenValues = [&] {
         std::vector<float> nearerEnds;
         for (auto* parameter : switches)
         {
@@ -191,8 +190,7 @@ TEST (StateRestore, SwitchesReadBackAndRestoreAsTheNearerEnd)
         return nearerEnds;
     };
 
-    const auto readBack = [&]
-    {
+    const auto readBack = [&] {
         std::vector<float> values;
         for (auto* parameter : switches)
             values.push_back (parameter->getValue());

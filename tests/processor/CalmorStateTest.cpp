@@ -105,7 +105,13 @@ TEST (CalmorProcessor, BandLimitWritersKeepTheFactorTenRule)
     constexpr auto lowFreq = ParameterIDs::lowFrequency;
     constexpr auto highFreq = ParameterIDs::highFrequency;
 
-    struct Step { const char* id; float value; float low; float high; };
+    struct Step
+    {
+        const char* id;
+        float value;
+        float low;
+        float high;
+    };
     // clang-format off
     const std::vector<std::vector<Step>> sequences {
         { { highFreq, 8000.0f, 25.0f, 8000.0f }, { lowFreq, 2000.0f, 800.0f, 8000.0f },
@@ -175,7 +181,13 @@ TEST (CalmorProcessor, CraftedBandLimitsRestoreToASafePair)
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
 
-    struct Case { juce::var low; juce::var high; float expectedLow; float expectedHigh; };
+    struct Case
+    {
+        juce::var low;
+        juce::var high;
+        float expectedLow;
+        float expectedHigh;
+    };
     const Case cases[] {
         { nan, nan, 25.0f, 16000.0f },
         { inf, -inf, 25.0f, 16000.0f },
@@ -231,8 +243,19 @@ TEST (CalmorProcessor, EveryChildThatBindsAParameterGivesAFiniteValueInItsRange)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
 
-    struct Child { const char* type; const char* id; std::optional<juce::var> value; };
-    struct Case { const char* what; std::vector<Child> children; const char* id; float expected; };
+    struct Child
+    {
+        const char* type;
+        const char* id;
+        std::optional<juce::var> value;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Child> children;
+        const char* id;
+        float expected;
+    };
 
     const Case cases[] {
         { "NaN in another type", { { "X", "T", nan } }, ParameterIDs::threshold, -140.0f },
@@ -246,8 +269,7 @@ TEST (CalmorProcessor, EveryChildThatBindsAParameterGivesAFiniteValueInItsRange)
         { "a bool", { { "PARAM", "R1", true } }, ParameterIDs::range (0), 1.0f },
         { "an int64", { { "PARAM", "R1", juce::int64 (-7) } }, ParameterIDs::range (0), -7.0f },
         { "no value", { { "PARAM", "T", std::nullopt } }, ParameterIDs::threshold, -140.0f },
-        { "the later duplicate wins", { { "PARAM", "T", -60.0 }, { "Other", "T", -50.0 } },
-          ParameterIDs::threshold, -50.0f },
+        { "the later duplicate wins", { { "PARAM", "T", -60.0 }, { "Other", "T", -50.0 } }, ParameterIDs::threshold, -50.0f },
         { "above the range", { { "PARAM", "T", 50.0 } }, ParameterIDs::threshold, 0.0f },
         { "far below the range", { { "PARAM", "T", -1.0e300 } }, ParameterIDs::threshold, -140.0f },
         { "a frequency far above the range", { { "PARAM", "LOWFREQ", 1.0e9 } }, ParameterIDs::lowFrequency, 16000.0f },
@@ -424,8 +446,7 @@ namespace
 juce::MemoryBlock padded (CalmorAudioProcessor& processor, int extra, size_t blobSize = 0)
 {
     const auto tree = treeOf (stateOf (processor));
-    return crafted ([&] (auto& out)
-    {
+    return crafted ([&] (auto& out) {
         out.writeString (tree.getType().toString());
         putCount (out, tree.getNumProperties() + extra + (blobSize > 0 ? 1 : 0));
 
@@ -466,7 +487,12 @@ TEST (CalmorProcessor, AStateFarOverTheSizeBoundIsRefusedQuickly)
     const auto own = stateOf (source);
     ASSERT_LT (own.getSize(), 1024u);
 
-    struct Case { const char* what; juce::MemoryBlock state; bool loads; };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock state;
+        bool loads;
+    };
     const Case cases[] {
         { "the plug-in's own state", own, true },
         { "500 more properties", padded (source, 500), true },

@@ -13,8 +13,9 @@ class ProbeProcessor : public vlib::MyAudioProcessor
 public:
     explicit ProbeProcessor (int numInputs = 2, int numOutputs = 2)
         : vlib::MyAudioProcessor (makeLayout(),
-                                  BusesProperties().withInput ("Input", juce::AudioChannelSet::canonicalChannelSet (numInputs), true)
-                                                   .withOutput ("Output", juce::AudioChannelSet::canonicalChannelSet (numOutputs), true))
+                                  BusesProperties()
+                                      .withInput ("Input", juce::AudioChannelSet::canonicalChannelSet (numInputs), true)
+                                      .withOutput ("Output", juce::AudioChannelSet::canonicalChannelSet (numOutputs), true))
     {
         listenToParameters ({ "GAIN", "BYPASS", "GAIN", "MISSING" });
     }
@@ -118,12 +119,17 @@ TEST (MyAudioProcessor, PrepareAnnouncesOnlyWhatChanged)
     MessageCounter rateMessages (processor.processorSpec.sampleRateBroadcaster);
     MessageCounter channelMessages (processor.processorSpec.numChannelsBroadcaster);
 
-    struct Step { double sampleRate; int expectedRateMessages; int expectedChannelMessages; };
+    struct Step
+    {
+        double sampleRate;
+        int expectedRateMessages;
+        int expectedChannelMessages;
+    };
     const Step steps[] {
-        { 48000.0, 1, 1 },                                   // first prepare: everything is new
-        { 48000.0, 1, 1 },                                   // nothing changed
-        { 96000.0, 2, 1 },                                   // rate only
-        { std::numeric_limits<double>::quiet_NaN(), 2, 1 },  // NaN is no change
+        { 48000.0, 1, 1 },                                  // first prepare: everything is new
+        { 48000.0, 1, 1 },                                  // nothing changed
+        { 96000.0, 2, 1 },                                  // rate only
+        { std::numeric_limits<double>::quiet_NaN(), 2, 1 }, // NaN is no change
     };
 
     for (const auto& step : steps)
@@ -154,12 +160,18 @@ TEST (MyAudioProcessor, SpecStaysAtZeroUntilFirstPrepare)
     const auto& spec = processor.processorSpec;
     EXPECT_EQ (spec.sampleRate.load(), 0.0);
     EXPECT_EQ (spec.totalNumInputChannels.load() + spec.totalNumOutputChannels.load()
-                   + spec.mainBusNumInputChannels.load() + spec.mainBusNumOutputChannels.load(), 0);
+                   + spec.mainBusNumInputChannels.load() + spec.mainBusNumOutputChannels.load(),
+               0);
 }
 
 TEST (MyAudioProcessor, SurplusOutputChannelsAreClearedBeforeProcessing)
 {
-    struct Case { int inputs; int outputs; bool secondChannelCleared; };
+    struct Case
+    {
+        int inputs;
+        int outputs;
+        bool secondChannelCleared;
+    };
     const Case cases[] { { 1, 2, true }, { 2, 2, false }, { 2, 1, false } };
 
     for (const auto& c : cases)

@@ -90,7 +90,13 @@ TEST (ParameterLayout, NormalisedValuesMapAsHostsSeeThem)
     auto& lowFrequency = parameter (processor, ParameterIDs::lowFrequency);
     auto& highFrequency = parameter (processor, ParameterIDs::highFrequency);
 
-    struct Case { juce::RangedAudioParameter* p; float normalised; float plain; float tolerance; };
+    struct Case
+    {
+        juce::RangedAudioParameter* p;
+        float normalised;
+        float plain;
+        float tolerance;
+    };
     // clang-format off
     const Case toPlain[] {
         { &threshold,     0.0f,  -140.0f, 1.0e-4f },
@@ -127,7 +133,11 @@ TEST (ParameterLayout, LogRangeKeepsItsOwnLogarithmsAndSnapsToWholeIntervals)
     EXPECT_NEAR (range.convertFrom0to1 (1.0f), 16000.0f, 0.05f);
     EXPECT_NEAR (range.convertFrom0to1 (0.5f), 632.46f, 0.01f);
 
-    struct Case { float value; float snapped; };
+    struct Case
+    {
+        float value;
+        float snapped;
+    };
     // clang-format off
     const Case cases[] { { 632.46f, 632.0f }, { 25.5f, 26.0f }, { 24.0f, 25.0f }, { 3.0f, 25.0f },
                          { 15999.6f, 16000.0f }, { 20000.0f, 16000.0f } };
@@ -138,7 +148,11 @@ TEST (ParameterLayout, LogRangeKeepsItsOwnLogarithmsAndSnapsToWholeIntervals)
 
 TEST (ValueTexts, ValueToTextRules)
 {
-    struct Case { juce::String text; const char* expected; };
+    struct Case
+    {
+        juce::String text;
+        const char* expected;
+    };
     const Case cases[] {
         { ValueTexts::decibelsToText (-140.0f, 0), "-140.0 dB" },
         { ValueTexts::decibelsToText (0.0f, 0), "0.0 dB" },
@@ -168,7 +182,11 @@ TEST (ValueTexts, ValueToTextRules)
 
 TEST (ValueTexts, TextToValueRules)
 {
-    struct Case { float value; float expected; };
+    struct Case
+    {
+        float value;
+        float expected;
+    };
     const Case cases[] {
         { ValueTexts::textToDecibels ("-20 dB"), -20.0f },
         { ValueTexts::textToDecibels ("+3.5"), 3.5f },
@@ -192,7 +210,12 @@ TEST (ValueTexts, ParametersClampAndSnapWhatIsTyped)
 {
     CalmorAudioProcessor processor;
 
-    struct Case { const char* id; const char* typed; float plain; };
+    struct Case
+    {
+        const char* id;
+        const char* typed;
+        float plain;
+    };
     // clang-format off
     const Case cases[] {
         { ParameterIDs::stereoLink,    "35k",        100.0f },

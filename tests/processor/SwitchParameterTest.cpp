@@ -22,7 +22,11 @@ struct ValueRecorder : juce::AudioProcessorParameter::Listener
 TEST (SwitchParameter, HoldsTheNearerEndOfWhatItIsSent)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case { float sent; float held; };
+    struct Case
+    {
+        float sent;
+        float held;
+    };
     // clang-format off
     const Case cases[] { { 0.0f, 0.0f }, { 1.0f, 1.0f }, { 0.24f, 0.0f }, { 0.4999f, 0.0f }, { 0.5f, 1.0f },
                          { 0.76f, 1.0f }, { -3.0f, 0.0f }, { 7.0f, 1.0f }, { nan, 0.0f } };

@@ -23,8 +23,7 @@ struct HostDisplay : public juce::AudioProcessorListener
 
     int nonParameterStateChanges() const
     {
-        return (int) std::count_if (changes.begin(), changes.end(), [] (const ChangeDetails& d)
-        {
+        return (int) std::count_if (changes.begin(), changes.end(), [] (const ChangeDetails& d) {
             return d.nonParameterStateChanged && ! d.parameterInfoChanged && ! d.programChanged && ! d.latencyChanged;
         });
     }
@@ -46,7 +45,11 @@ public:
 
     ~Gesture() { release(); }
 
-    void dragTo (juce::Point<float> at) { target.mouseDrag (event (at, true)); last = at; }
+    void dragTo (juce::Point<float> at)
+    {
+        target.mouseDrag (event (at, true));
+        last = at;
+    }
 
     void release()
     {

@@ -78,7 +78,8 @@ juce::String describe (const juce::File& file)
 juce::String makeXmlProperties (const Entries& entries, const juce::String& documentType = {})
 {
     juce::MemoryOutputStream text;
-    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << documentType << "<PROPERTIES>\n";
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         << documentType << "<PROPERTIES>\n";
 
     for (const auto& [key, value] : entries)
         text << "  <VALUE name=\"" << key << "\" val=\"" << value << "\"/>\n";

@@ -19,7 +19,7 @@ const char* getReason (int status)
         case 302: return "Found";
         case 404: return "Not Found";
         case 500: return "Internal Server Error";
-        default:  return "Unknown";
+        default: return "Unknown";
     }
 }
 
@@ -165,8 +165,8 @@ juce::String LocalHttpServer::makeHeaders (int requestNumber, const juce::String
     if (redirecting)
     {
         const auto path = answer.redirects == redirectForEver
-                              ? requestLine.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false)
-                              : versionPath + "/hop" + juce::String (requestNumber);
+                            ? requestLine.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false)
+                            : versionPath + "/hop" + juce::String (requestNumber);
 
         headers << "Location: http://127.0.0.1:" << listener.getBoundPort() << path << "\r\n"
                 << "Content-Length: 0\r\n";
@@ -203,8 +203,7 @@ void LocalHttpServer::serve (std::unique_ptr<juce::StreamingSocket> client)
     const auto* body = static_cast<const char*> (answer.body.getData());
     const auto bodySize = isRedirect ? 0 : (int) answer.body.getSize();
 
-    const auto sendBody = [&] (int from, int count)
-    {
+    const auto sendBody = [&] (int from, int count) {
         if (! send (*client, body + from, count))
             return false;
 

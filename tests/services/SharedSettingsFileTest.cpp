@@ -86,8 +86,7 @@ TEST_F (SharedSettingsFileTest, ConcurrentProcessesKeepTheFileReadable)
     }
 
     // Meanwhile this process loads the file as the plug-in does, again and again.
-    const auto anyRunning = [&writers]
-    {
+    const auto anyRunning = [&writers] {
         for (auto& w : writers)
             if (w->isRunning())
                 return true;
@@ -150,8 +149,7 @@ TEST_F (SharedSettingsFileTest, LockHeldElsewhereDelaysOpeningAndClosingByAboutA
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
 
         std::unique_ptr<juce::ChildProcess> holder;
-        const auto holdLock = [&holder]
-        {
+        const auto holdLock = [&holder] {
             holder = startLockHolder();
             ASSERT_NE (holder, nullptr);
             ASSERT_TRUE (testing_helpers::runMessageLoopUntil (isLockHeldElsewhere, 30000));

@@ -13,8 +13,9 @@ class TestProcessor : public vlib::MyAudioProcessor
 public:
     TestProcessor()
         : vlib::MyAudioProcessor (makeLayout(),
-                                  BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                                   .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                  BusesProperties()
+                                      .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                      .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     {
     }
 

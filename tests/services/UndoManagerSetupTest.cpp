@@ -34,7 +34,12 @@ constexpr auto alt = juce::ModifierKeys::altModifier;
 
 TEST (UndoKeys, ListedKeysUndoOrRedoAndAreReportedUsed)
 {
-    enum Effect { none = 1, undo = 0, redo = 2 };
+    enum Effect
+    {
+        none = 1,
+        undo = 0,
+        redo = 2
+    };
 
     struct Case
     {

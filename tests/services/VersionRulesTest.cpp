@@ -73,8 +73,7 @@ TEST_F (VersionRulesTest, NoStoredTimeMakesACheckDueAndStoresTheTimeAtOnce)
 
     EXPECT_TRUE (checker->shouldCheck.load());
 
-    const auto storedMatches = [] (const juce::PropertySet& values, juce::Time t)
-    {
+    const auto storedMatches = [] (const juce::PropertySet& values, juce::Time t) {
         return values.getIntValue ("LatestVersionCheckYear") == t.getYear()
             && values.getIntValue ("LatestVersionCheckMonth") == t.getMonth()
             && values.getIntValue ("LatestVersionCheckDay") == t.getDayOfMonth()

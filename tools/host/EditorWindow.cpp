@@ -83,14 +83,13 @@ unsigned long EditorWindow::findPluginWindow() const
     auto* x11 = juce::X11Symbols::getInstance();
     auto* display = getDisplay();
 
-    const auto areaOf = [&] (::Window w)
-    {
+    const auto areaOf = [&] (::Window w) {
         ::Window root = 0;
         int x = 0, y = 0;
         unsigned int width = 0, height = 0, border = 0, depth = 0;
         return x11->xGetGeometry (display, w, &root, &x, &y, &width, &height, &border, &depth) != 0
-                   ? (juce::int64) width * height
-                   : (juce::int64) 0;
+                 ? (juce::int64) width * height
+                 : (juce::int64) 0;
     };
 
     // Down through the largest child each time: our window holds the embedding window
@@ -174,9 +173,10 @@ juce::Image EditorWindow::capture() const
         for (int x = 0; x < pixels->width; ++x)
         {
             const auto pixel = pixels->f.get_pixel (pixels, x, y);
-            image.setPixelAt (x, y, juce::Colour (channelOf (pixel, pixels->red_mask),
-                                                  channelOf (pixel, pixels->green_mask),
-                                                  channelOf (pixel, pixels->blue_mask)));
+            const juce::Colour colour (channelOf (pixel, pixels->red_mask),
+                                       channelOf (pixel, pixels->green_mask),
+                                       channelOf (pixel, pixels->blue_mask));
+            image.setPixelAt (x, y, colour);
         }
     }
 
@@ -197,8 +197,7 @@ bool EditorWindow::click (juce::Point<int> position)
     const auto local = position - bounds.getPosition();
     const auto screen = position + window.getScreenPosition();
 
-    const auto send = [&] (int type, unsigned int state, long mask)
-    {
+    const auto send = [&] (int type, unsigned int state, long mask) {
         XEvent event {};
         auto& button = event.xbutton;
         button.type = type;
@@ -227,8 +226,7 @@ void prepareXDisplay()
 {
     // The framework does both only in a standalone application. Set before any display is
     // opened, the handler is the one every later save and restore of a handler keeps.
-    static const auto prepared = []
-    {
+    static const auto prepared = [] {
         auto* x11 = juce::X11Symbols::getInstance();
         if (! x11->loadAllSymbols())
             return false;

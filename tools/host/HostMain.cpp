@@ -131,8 +131,8 @@ int render (host::HostedPlugin& plugin, const Arguments& arguments)
 
     arguments.output.deleteFile();
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (arguments.output.createOutputStream().release(),
-                                                                         reader->sampleRate, (unsigned int) channels,
-                                                                         24, {}, 0));
+                                                                          reader->sampleRate, (unsigned int) channels,
+                                                                          24, {}, 0));
     if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
     {
         std::cerr << "cannot write " << arguments.output.getFullPathName() << "\n";

@@ -2,7 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace Steinberg::Vst { class IComponent; }
+namespace Steinberg::Vst
+{
+class IComponent;
+}
 
 namespace host
 {

@@ -26,8 +26,8 @@ int generate (const juce::File& output, int seconds)
     juce::WavAudioFormat wav;
     output.deleteFile();
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (output.createOutputStream().release(),
-                                                                         scene.sampleRate, (unsigned int) scene.numChannels,
-                                                                         24, {}, 0));
+                                                                          scene.sampleRate, (unsigned int) scene.numChannels,
+                                                                          24, {}, 0));
     if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
     {
         std::cerr << "cannot write " << output.getFullPathName() << "\n";
@@ -84,8 +84,7 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.add (argv[i]);
 
-    const auto option = [&arguments] (const char* name)
-    {
+    const auto option = [&arguments] (const char* name) {
         const auto index = arguments.indexOf (name);
         return index >= 0 && index + 1 < arguments.size() ? arguments[index + 1] : juce::String();
     };

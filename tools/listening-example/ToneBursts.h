@@ -75,8 +75,11 @@ inline double sineAmplitudeSquared (const float* samples, int start, int length,
     {
         const auto phase = juce::MathConstants<double>::twoPi * frequency * (double) i / sampleRate;
         const auto s = std::sin (phase), c = std::cos (phase);
-        ss += s * s; sc += s * c; cc += c * c;
-        ys += samples[i] * s; yc += samples[i] * c;
+        ss += s * s;
+        sc += s * c;
+        cc += c * c;
+        ys += samples[i] * s;
+        yc += samples[i] * c;
     }
 
     const auto determinant = ss * cc - sc * sc;

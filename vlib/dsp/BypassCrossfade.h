@@ -88,9 +88,9 @@ public:
 
     enum class BlockState
     {
-        bypassed,   // the stage is skipped and its input passes unchanged
-        active,     // the stage runs and its output stands, no mix
-        fading      // the stage runs and endBlock() mixes
+        bypassed, // the stage is skipped and its input passes unchanged
+        active,   // the stage runs and its output stands, no mix
+        fading    // the stage runs and endBlock() mixes
     };
 
     /** The first step of beginBlock(): takes over the request unless a fade runs, and
@@ -166,9 +166,9 @@ public:
     }
 
     MultichannelBuffer<T> dry;
-    RelaxedAtomic<bool> requested { false };    // true = bypassed; written by the parameter callback
-    bool current = false;                       // the state the stage is in or fading to
-    bool settled = false;                       // the state the last completed fade reached
+    RelaxedAtomic<bool> requested { false }; // true = bypassed; written by the parameter callback
+    bool current = false;                    // the state the stage is in or fading to
+    bool settled = false;                    // the state the last completed fade reached
     double rampSeconds = 0.05;
     juce::SmoothedValue<float> wetGain { 0.0f };
     juce::SmoothedValue<float> dryGain { 0.0f };

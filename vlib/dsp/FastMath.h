@@ -41,54 +41,69 @@ namespace vlib
 
 namespace detail
 {
-    template <typename V>
-    constexpr bool isFastMathType = std::is_same_v<V, float> || std::is_same_v<V, simd<16, float>>
-                                 || std::is_same_v<V, simd<32, float>>;
+template <typename V>
+constexpr bool isFastMathType = std::is_same_v<V, float> || std::is_same_v<V, simd<16, float>> || std::is_same_v<V, simd<32, float>>;
 
-    // The bit pattern of each lane as an unsigned integer, and back.
-    inline uint32_t bitsOf (float x) noexcept { uint32_t u; std::memcpy (&u, &x, sizeof (u)); return u; }
-    inline float floatOf (uint32_t u) noexcept { float x; std::memcpy (&x, &u, sizeof (x)); return x; }
-    inline __m128i bitsOf (simd<16, float> x) noexcept { return _mm_castps_si128 (x.v); }
-    inline simd<16, float> floatOf (__m128i u) noexcept { return _mm_castsi128_ps (u); }
-    inline __m256i bitsOf (simd<32, float> x) noexcept { return _mm256_castps_si256 (x.v); }
-    inline simd<32, float> floatOf (__m256i u) noexcept { return _mm256_castsi256_ps (u); }
+// The bit pattern of each lane as an unsigned integer, and back.
+inline uint32_t bitsOf (float x) noexcept
+{
+    uint32_t u;
+    std::memcpy (&u, &x, sizeof (u));
+    return u;
+}
+inline float floatOf (uint32_t u) noexcept
+{
+    float x;
+    std::memcpy (&x, &u, sizeof (x));
+    return x;
+}
+inline __m128i bitsOf (simd<16, float> x) noexcept { return _mm_castps_si128 (x.v); }
+inline simd<16, float> floatOf (__m128i u) noexcept { return _mm_castsi128_ps (u); }
+inline __m256i bitsOf (simd<32, float> x) noexcept { return _mm256_castps_si256 (x.v); }
+inline simd<32, float> floatOf (__m256i u) noexcept { return _mm256_castsi256_ps (u); }
 
-    template <int n> inline uint32_t shiftLeft (uint32_t u) noexcept { return u << n; }
-    template <int n> inline __m128i shiftLeft (__m128i u) noexcept { return _mm_slli_epi32 (u, n); }
-    template <int n> inline __m256i shiftLeft (__m256i u) noexcept { return _mm256_slli_epi32 (u, n); }
-    template <int n> inline uint32_t shiftRight (uint32_t u) noexcept { return u >> n; }
-    template <int n> inline __m128i shiftRight (__m128i u) noexcept { return _mm_srli_epi32 (u, n); }
-    template <int n> inline __m256i shiftRight (__m256i u) noexcept { return _mm256_srli_epi32 (u, n); }
+template <int n> inline uint32_t shiftLeft (uint32_t u) noexcept { return u << n; }
+template <int n> inline __m128i shiftLeft (__m128i u) noexcept { return _mm_slli_epi32 (u, n); }
+template <int n> inline __m256i shiftLeft (__m256i u) noexcept { return _mm256_slli_epi32 (u, n); }
+template <int n> inline uint32_t shiftRight (uint32_t u) noexcept { return u >> n; }
+template <int n> inline __m128i shiftRight (__m128i u) noexcept { return _mm_srli_epi32 (u, n); }
+template <int n> inline __m256i shiftRight (__m256i u) noexcept { return _mm256_srli_epi32 (u, n); }
 
-    inline uint32_t andBits (uint32_t u, uint32_t mask) noexcept { return u & mask; }
-    inline __m128i andBits (__m128i u, uint32_t mask) noexcept { return _mm_and_si128 (u, _mm_set1_epi32 ((int) mask)); }
-    inline __m256i andBits (__m256i u, uint32_t mask) noexcept { return _mm256_and_si256 (u, _mm256_set1_epi32 ((int) mask)); }
-    inline uint32_t orBits (uint32_t u, uint32_t mask) noexcept { return u | mask; }
-    inline __m128i orBits (__m128i u, uint32_t mask) noexcept { return _mm_or_si128 (u, _mm_set1_epi32 ((int) mask)); }
-    inline __m256i orBits (__m256i u, uint32_t mask) noexcept { return _mm256_or_si256 (u, _mm256_set1_epi32 ((int) mask)); }
+inline uint32_t andBits (uint32_t u, uint32_t mask) noexcept { return u & mask; }
+inline __m128i andBits (__m128i u, uint32_t mask) noexcept { return _mm_and_si128 (u, _mm_set1_epi32 ((int) mask)); }
+inline __m256i andBits (__m256i u, uint32_t mask) noexcept { return _mm256_and_si256 (u, _mm256_set1_epi32 ((int) mask)); }
+inline uint32_t orBits (uint32_t u, uint32_t mask) noexcept { return u | mask; }
+inline __m128i orBits (__m128i u, uint32_t mask) noexcept { return _mm_or_si128 (u, _mm_set1_epi32 ((int) mask)); }
+inline __m256i orBits (__m256i u, uint32_t mask) noexcept { return _mm256_or_si256 (u, _mm256_set1_epi32 ((int) mask)); }
 
-    // Round to the nearest integer, ties to even, whatever the rounding mode.
-    inline float roundToNearest (float x) noexcept
-    {
-        const auto r = _mm_set_ss (x);
-        return _mm_cvtss_f32 (_mm_round_ss (r, r, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
-    }
-    inline simd<16, float> roundToNearest (simd<16, float> x) noexcept { return _mm_round_ps (x.v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
-    inline simd<32, float> roundToNearest (simd<32, float> x) noexcept { return _mm256_round_ps (x.v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+// Round to the nearest integer, ties to even, whatever the rounding mode.
+inline float roundToNearest (float x) noexcept
+{
+    const auto r = _mm_set_ss (x);
+    return _mm_cvtss_f32 (_mm_round_ss (r, r, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+}
+inline simd<16, float> roundToNearest (simd<16, float> x) noexcept
+{
+    return _mm_round_ps (x.v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
+inline simd<32, float> roundToNearest (simd<32, float> x) noexcept
+{
+    return _mm256_round_ps (x.v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
 
-    // 256 + bits(x) x 2^-23 for a positive x, with the lowest 8 bits of the pattern dropped.
-    template <typename V>
-    inline V offsetRead (V x) noexcept
-    {
-        return floatOf (orBits (shiftRight<8> (bitsOf (x)), 0x43800000u));
-    }
+// 256 + bits(x) x 2^-23 for a positive x, with the lowest 8 bits of the pattern dropped.
+template <typename V>
+inline V offsetRead (V x) noexcept
+{
+    return floatOf (orBits (shiftRight<8> (bitsOf (x)), 0x43800000u));
+}
 
-    // For v in [256, 512): the float whose pattern is (v - 256) x 2^23.
-    template <typename V>
-    inline V offsetWrite (V v) noexcept
-    {
-        return floatOf (andBits (shiftLeft<8> (bitsOf (v)), 0x7FFFFF00u));
-    }
+// For v in [256, 512): the float whose pattern is (v - 256) x 2^23.
+template <typename V>
+inline V offsetWrite (V v) noexcept
+{
+    return floatOf (andBits (shiftLeft<8> (bitsOf (v)), 0x7FFFFF00u));
+}
 } // namespace detail
 
 /** log2 (x) within 0.0431 for x > 0: the bit pattern read as a fixed-point logarithm. */

@@ -18,9 +18,17 @@ public:
     constexpr RelaxedAtomic (T initial = T {}) noexcept : value (initial) {}
 
     RelaxedAtomic (const RelaxedAtomic& other) noexcept : value (other.load()) {}
-    RelaxedAtomic& operator= (const RelaxedAtomic& other) noexcept { store (other.load()); return *this; }
+    RelaxedAtomic& operator= (const RelaxedAtomic& other) noexcept
+    {
+        store (other.load());
+        return *this;
+    }
 
-    RelaxedAtomic& operator= (T newValue) noexcept { store (newValue); return *this; }
+    RelaxedAtomic& operator= (T newValue) noexcept
+    {
+        store (newValue);
+        return *this;
+    }
     operator T() const noexcept { return load(); }
 
     T load() const noexcept { return value.load (std::memory_order_relaxed); }

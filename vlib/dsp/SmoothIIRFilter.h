@@ -12,17 +12,17 @@ namespace vlib
 
 namespace iir
 {
-    /** Analog prototypes. The numbering is fixed: it is part of the filter types' names. */
-    enum class Analog
-    {
-        lowPass2 = 5    // second-order low-pass with cut-off and Q
-    };
+/** Analog prototypes. The numbering is fixed: it is part of the filter types' names. */
+enum class Analog
+{
+    lowPass2 = 5 // second-order low-pass with cut-off and Q
+};
 
-    /** How an analog prototype is made digital. */
-    enum class Method
-    {
-        matched = 2     // poles through the exponential, numerator matched at DC and at a quarter of the sample rate
-    };
+/** How an analog prototype is made digital. */
+enum class Method
+{
+    matched = 2 // poles through the exponential, numerator matched at DC and at a quarter of the sample rate
+};
 } // namespace iir
 
 /** A second-order section whose cut-off and Q glide, on one sample type.

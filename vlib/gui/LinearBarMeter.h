@@ -17,8 +17,8 @@ class LinearBarMeter : public juce::Component,
 public:
     enum Orientation
     {
-        vertical = 0,   // the bar grows upwards
-        horizontal = 1  // the bar grows to the right
+        vertical = 0,  // the bar grows upwards
+        horizontal = 1 // the bar grows to the right
     };
 
     LinearBarMeter();

@@ -34,8 +34,7 @@ juce::PopupMenu MainCogMenuPrefab::makeMenu()
     juce::PopupMenu menu;
 
     // A menu still open when the button goes must not call into it.
-    menu.addItem ("About", [safeThis = juce::Component::SafePointer<MainCogMenuPrefab> (this)]
-    {
+    menu.addItem ("About", [safeThis = juce::Component::SafePointer<MainCogMenuPrefab> (this)] {
         if (safeThis != nullptr)
             safeThis->showAboutBox();
     });
@@ -62,7 +61,7 @@ juce::String MainCogMenuPrefab::makeAboutMessage()
          + "Version " + VersionChecker::getBuiltInVersion() + " x86-64 (AVX2)\n"
          + "\n"
          + "Copyright " + copyrightSign + " " + buildSettings::buildYear + " " + JucePlugin_Manufacturer
-             + ". All rights reserved.\n"
+         + ". All rights reserved.\n"
          + buildSettings::homePage + "\n"
          + "\n"
          + "VST is a trademark of Steinberg Media Technologies GmbH.\n"

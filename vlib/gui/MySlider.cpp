@@ -112,10 +112,10 @@ void MySlider::modifierKeysChanged (const juce::ModifierKeys&)
 
 void MySlider::parkPointerBeforeRestore() const
 {
-   #if JUCE_MAC
+#if JUCE_MAC
     if (! ownDragDisabled)
         juce::Desktop::setMousePosition ({ 0, 0 });
-   #endif
+#endif
 }
 
 } // namespace vlib

@@ -105,9 +105,9 @@ public:
     {
         if (e.source.isUnboundedMouseMovementEnabled())
         {
-           #if JUCE_MAC
+#if JUCE_MAC
             juce::Desktop::setMousePosition ({ 0, 0 });
-           #endif
+#endif
             e.source.enableUnboundedMouseMovement (false);
             juce::Desktop::setMousePosition (e.getMouseDownScreenPosition());
         }

@@ -17,8 +17,7 @@ juce::int32 AAXClientExtensions::getPluginIDForMainBusConfig (const juce::AudioC
                               Set::create7point1point2(), Set::ambisonic (1), Set::ambisonic (2),
                               Set::ambisonic (3) };
 
-    const auto formatIndex = [&stemFormats] (const Set& layout)
-    {
+    const auto formatIndex = [&stemFormats] (const Set& layout) {
         const auto found = std::find (std::begin (stemFormats), std::end (stemFormats), layout);
         return found != std::end (stemFormats) ? (int) std::distance (std::begin (stemFormats), found) : 0;
     };

@@ -20,18 +20,15 @@ juce::NormalisableRange<Value> makeLogRange (Value start, Value end, Value inter
     const Value invLogRange = Value (1) / logRange;
     const Value invInterval = Value (1) / interval;
 
-    auto logRangeFrom0To1 = [logStart, logRange] (Value, Value, Value normalised)
-    {
+    auto logRangeFrom0To1 = [logStart, logRange] (Value, Value, Value normalised) {
         return std::exp (logStart + normalised * logRange);
     };
 
-    auto logRangeTo0To1 = [logStart, invLogRange] (Value, Value, Value value)
-    {
+    auto logRangeTo0To1 = [logStart, invLogRange] (Value, Value, Value value) {
         return (std::log (value) - logStart) * invLogRange;
     };
 
-    auto logRangeSnapToLegal = [interval, invInterval] (Value rangeStart, Value rangeEnd, Value value)
-    {
+    auto logRangeSnapToLegal = [interval, invInterval] (Value rangeStart, Value rangeEnd, Value value) {
         const Value steps = std::round ((value - rangeStart) * invInterval);
         const Value snapped = rangeStart + steps * interval;
         return snapped < rangeStart ? rangeStart : juce::jmin (snapped, rangeEnd);

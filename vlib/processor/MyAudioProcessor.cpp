@@ -29,14 +29,12 @@ void MyAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
         processorSpec.sampleRateBroadcaster.sendChangeMessage();
     }
 
-    const auto busChannels = [this] (bool isInput)
-    {
+    const auto busChannels = [this] (bool isInput) {
         auto* bus = getBus (isInput, 0);
         return bus != nullptr ? bus->getNumberOfChannels() : 0;
     };
 
-    const auto updateCount = [this] (RelaxedAtomic<int>& field, int newValue)
-    {
+    const auto updateCount = [this] (RelaxedAtomic<int>& field, int newValue) {
         if (field.load() != newValue)
         {
             field = newValue;

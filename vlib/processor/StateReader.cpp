@@ -22,8 +22,15 @@ public:
 private:
     enum Marker : uint8_t
     {
-        intMarker = 1, boolTrueMarker, boolFalseMarker, doubleMarker, stringMarker,
-        int64Marker, arrayMarker, binaryMarker, undefinedMarker
+        intMarker = 1,
+        boolTrueMarker,
+        boolFalseMarker,
+        doubleMarker,
+        stringMarker,
+        int64Marker,
+        arrayMarker,
+        binaryMarker,
+        undefinedMarker
     };
 
     size_t remaining() const noexcept { return (size_t) (end - cursor); }
@@ -78,7 +85,7 @@ private:
     bool count (int& result, size_t minimumItemSize) noexcept
     {
         return compressedInt (result) && result >= 0
-               && (size_t) result <= remaining() / minimumItemSize;
+            && (size_t) result <= remaining() / minimumItemSize;
     }
 
     bool value (int depth)

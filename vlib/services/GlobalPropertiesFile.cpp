@@ -24,11 +24,11 @@ juce::PropertiesFile::Options makeOptions (juce::InterProcessLock* lock)
 
 juce::File getSettingsBaseFolder()
 {
-   #if JUCE_MAC
+#if JUCE_MAC
     return juce::File ("~/Music/Audio Music Apps/");
-   #elif JUCE_WINDOWS
+#elif JUCE_WINDOWS
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-   #else
+#else
     // The framework looks the configuration folder up in user-dirs.dirs only; the
     // variable that users and sandboxes set is the one to honour first.
     const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
@@ -36,7 +36,7 @@ juce::File getSettingsBaseFolder()
         return juce::File (configHome);
 
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-   #endif
+#endif
 }
 
 bool unpacksWithin (juce::InputStream& packed, juce::int64 limit)

@@ -33,8 +33,7 @@ size_t appendBody (char* data, size_t size, size_t count, void* userData)
 // the plug-in, so the library stays for the life of the process.
 void keepCurlLoaded()
 {
-    static const bool kept = []
-    {
+    static const bool kept = [] {
         Dl_info info {};
         if (dladdr (reinterpret_cast<void*> (&curl_easy_init), &info) == 0 || info.dli_fname == nullptr)
             return false;
