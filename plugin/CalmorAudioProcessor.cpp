@@ -70,10 +70,6 @@ juce::String CalmorAudioProcessor::AAXExt::getPageFileName() const
 //==============================================================================
 void CalmorAudioProcessor::setLowFrequencyLimit (float frequency)
 {
-    // A limit that is not a number would pass both comparisons of the rule.
-    if (! std::isfinite (frequency))
-        return;
-
     bandLimits.update ([this, frequency] (BandLimits limits) {
         return BandLimits { juce::jmin (frequency, limits.high * inverseFrequencyRatio), limits.high };
     });
@@ -81,9 +77,6 @@ void CalmorAudioProcessor::setLowFrequencyLimit (float frequency)
 
 void CalmorAudioProcessor::setHighFrequencyLimit (float frequency)
 {
-    if (! std::isfinite (frequency))
-        return;
-
     bandLimits.update ([this, frequency] (BandLimits limits) {
         return BandLimits { limits.low, juce::jmax (frequency, limits.low * frequencyRatio) };
     });
@@ -434,7 +427,8 @@ void CalmorAudioProcessor::parameterChanged (const juce::String& parameterID, fl
     // audio thread picks up at its next block.
 
     // A host may send a value that is not a number, which the framework's parameters keep;
-    // the audio goes on with the last sane one.
+    // the audio goes on with the last sane one. (A band limit that is not a number would
+    // also pass both comparisons of the factor-10 rule.)
     if (! std::isfinite (newValue))
         return;
 

@@ -24,8 +24,8 @@ inline constexpr const char* stereoLink = "STLINK";
 inline constexpr const char* bypass = vlib::MyAudioProcessor::bypassParameterID;
 
 /** The Range of band group 0 to 5, "R1" to "R6". Any other group throws, and fails to
-        compile where the ID is itself a constant.
-    */
+    compile where the ID is itself a constant.
+*/
 constexpr const char* range (int group)
 {
     return ranges.at ((size_t) group);
