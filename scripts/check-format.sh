@@ -35,16 +35,16 @@ if [ "$version" != "14" ]; then
     exit 1
 fi
 
-# The project's own sources: what git tracks or would track, so build folders and the
-# framework (outside the repository) never count.
-if ! git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
-    echo "check-format: $root is not a git checkout git can read; the check lists the files git knows of" >&2
-    exit 1
-fi
+# The project's own sources, found without git so that the check also runs in an unpacked
+# archive: build trees (any folder holding a CMakeCache.txt, and the folders .gitignore
+# names) and the repository's own folder never count, nor does the framework, which lies
+# outside the tree.
 files=()
 while IFS= read -r -d '' file; do
-    [ -f "$file" ] && files+=("$file")
-done < <(git ls-files -z --cached --others --exclude-standard -- '*.h' '*.cpp')
+    files+=("${file#./}")
+done < <(find . \( -name .git -o -name .cache -o -path './build*' -o -path ./out \
+                    -o -exec test -e '{}/CMakeCache.txt' \; \) -prune \
+                -o -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 
 if [ ${#files[@]} -eq 0 ]; then
     echo "check-format: no C++ files found under $root" >&2
