@@ -177,7 +177,7 @@ void CalmorAudioProcessor::prepareAudio (double sampleRate, int maximumExpectedS
 
 void CalmorAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (preparedBlockSize == 0 || preparedSampleRate > maximumSampleRate)
+    if (preparedBlockSize == 0 || preparedSampleRate < minimumSampleRate || preparedSampleRate > maximumSampleRate)
         return;
 
     // At most the channels prepared for; any further ones pass untouched.

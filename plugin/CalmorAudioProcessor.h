@@ -13,6 +13,7 @@
 #include "vlib/dsp/SmoothIIRFilter.h"
 #include "vlib/processor/AAXClientExtensions.h"
 #include "vlib/processor/MyAudioProcessor.h"
+#include "vlib/processor/SupportedSampleRates.h"
 
 /** The plug-in's processor: its buses, parameters, band limits, state and editor,
     and the processing chain.
@@ -79,8 +80,11 @@ public:
     static constexpr float negativeRangeScale = 0.6f;
     static constexpr float positiveRangeScale = 0.4f;
 
-    /** Above this rate the block passes untouched. */
-    static constexpr double maximumSampleRate = 384000.0;
+    /** At a rate outside these the block passes untouched. Below the lowest the filters'
+        formulas leave their range: the shelf's and the high-pass's tangents turn negative.
+    */
+    static constexpr double minimumSampleRate = vlib::SupportedSampleRates::minimum;
+    static constexpr double maximumSampleRate = vlib::SupportedSampleRates::maximum;
 
     // The processing chain. Audio thread only, except the values the parameter
     // callback writes (group values, crossfade requests and the link target, all relaxed

@@ -106,37 +106,6 @@ void processStagesInOrder (CalmorAudioProcessor& processor, juce::AudioBuffer<fl
 
 } // namespace
 
-TEST (ProcessingChain, AboveTheHighestRateBlocksPassUntouchedAndTheMetersAreNotWritten)
-{
-    struct Case
-    {
-        double sampleRate;
-        bool untouched;
-    };
-    const Case cases[] { { 384000.0, false }, { 400000.0, true }, { 768000.0, true } };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.sampleRate);
-        auto processor = std::make_unique<CalmorAudioProcessor>();
-        setEveryStageOn (*processor);
-        ASSERT_TRUE (prepare (*processor, c.sampleRate, 512));
-
-        for (auto& level : processor->core.bandLevels)
-            level = -1.0f;
-        for (auto& gain : processor->core.bandMinGains)
-            gain = -1.0f;
-
-        const auto input = makeNoise (2, 512, 0.01f, 2);
-        auto output = copyOf (input);
-        process (*processor, output);
-
-        EXPECT_EQ (bitIdentical (output, input), c.untouched);
-        EXPECT_EQ (bandLevels (*processor) == std::vector<float> (numBands, -1.0f), c.untouched);
-        EXPECT_EQ (bandMinGains (*processor) == std::vector<float> (numBands, -1.0f), c.untouched);
-    }
-}
-
 TEST (ProcessingChain, AtTheDefaultsTheOutputEqualsTheInput)
 {
     // A 0 dB range lifts a band below its threshold by at most 2^-15 of its band-passed

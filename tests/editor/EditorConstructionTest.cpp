@@ -4,6 +4,8 @@
 #include "tests/helpers/MessageLoop.h"
 #include "vlib/gui/MyColourIds.h"
 
+#include <cstring>
+
 using editor_testing::EditorTest;
 using BarMeter = vlib::LinearBarMeter;
 
@@ -302,6 +304,64 @@ TEST_F (EditorTest, SampleRateWarningCoversTheControls)
     EXPECT_EQ (e.getComponentAt (300, 150), &e.sampleRateSupport);
     EXPECT_EQ (e.getComponentAt (e.footer.bypassButton.getBounds().getCentre() + e.footer.getPosition()),
                &e.footer.bypassButton);
+}
+
+// The warning and the processor's pass-through are one rule: an editor open while the rate
+// changes, and one opened at the rate, show it exactly where a block comes back untouched.
+TEST_F (EditorTest, SampleRateWarningShowsExactlyWhereTheAudioPassesUntouched)
+{
+    // Every stage on, so that wherever the chain runs it changes the sound.
+    setParameter (ParameterIDs::threshold, -30.0f);
+    for (auto* id : ParameterIDs::ranges)
+        setParameter (id, -24.0f);
+    for (auto* id : { ParameterIDs::highPass, ParameterIDs::lowPass, ParameterIDs::hfBias })
+        setParameter (id, 1.0f);
+
+    auto& openBefore = openEditor();
+    EXPECT_FALSE (openBefore.sampleRateSupport.isVisible()) << "never prepared";
+
+    struct Case
+    {
+        double sampleRate;
+        bool unsupported;
+    };
+    // clang-format off
+    const Case cases[] {
+        { 1.0, true }, { 100.0, true }, { 1000.0, true }, { 1550.0, true }, { 2000.0, true }, { 2900.0, true },
+        { 3000.0, true }, { 4000.0, true }, { 7999.0, true },
+        { 8000.0, false }, { 8001.0, false }, { 11025.0, false }, { 44100.0, false }, { 384000.0, false },
+        { 384001.0, true }, { 768000.0, true },
+    };
+    // clang-format on
+
+    juce::Random random (3);
+    juce::AudioBuffer<float> input (2, 512);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (c, i, 0.5f * (random.nextFloat() - 0.5f));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sampleRate);
+        prepare (2, c.sampleRate);
+
+        juce::AudioBuffer<float> output;
+        output.makeCopyOf (input);
+        juce::MidiBuffer midi;
+        processor.processBlock (output, midi);
+
+        bool untouched = true;
+        for (int ch = 0; ch < 2; ++ch)
+            untouched = untouched
+                     && std::memcmp (output.getReadPointer (ch), input.getReadPointer (ch), sizeof (float) * 512) == 0;
+        EXPECT_EQ (untouched, c.unsupported);
+
+        EXPECT_TRUE (testing_helpers::runMessageLoopUntil (
+            [&] { return openBefore.sampleRateSupport.isVisible() == untouched; }, 2000));
+
+        CalmorAudioProcessorEditor openedNow (processor);
+        EXPECT_EQ (openedNow.sampleRateSupport.isVisible(), untouched);
+    }
 }
 
 TEST_F (EditorTest, LayoutAtTheWindowSize)

@@ -4,6 +4,8 @@
 #include "tests/integration/TestBundle.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -72,6 +74,83 @@ TEST (HostRobustness, EverySampleRateAndBlockSizeGivesWellFormedOutput)
                 plugin->process (audio);
                 ASSERT_TRUE (isWellFormed (audio, 2));
             }
+        }
+    }
+}
+
+// A host may offer any rate. Outside the supported ones the audio comes back untouched;
+// inside, with every stage on and the band limits at their extremes, it comes back finite
+// and bounded, also where the high limit lies far above Nyquist.
+TEST (HostRobustness, AtEveryRateAHostMayOfferTheOutputIsFiniteAndOutsideTheSupportedRatesUntouched)
+{
+    auto plugin = loadTestBundle();
+    ASSERT_NE (plugin, nullptr);
+
+    ASSERT_TRUE (plugin->setParameterText ("Threshold", "-30 dB"));
+    for (int n = 1; n <= 6; ++n)
+        ASSERT_TRUE (plugin->setParameterText ("Range " + juce::String (n), "-24 dB"));
+    for (const auto* name : { "HPF Enable", "LPF Enable", "HF Bias" })
+        ASSERT_TRUE (plugin->setParameterText (name, "On"));
+    ASSERT_TRUE (plugin->setParameterText ("Stereo Link", "50"));
+
+    struct Limits
+    {
+        const char* low;
+        const char* high;
+    };
+    const Limits limits[] { { "25 Hz", "250 Hz" }, { "1.6 kHz", "16.0 kHz" }, { "25 Hz", "16.0 kHz" } };
+
+    struct Case
+    {
+        double sampleRate;
+        bool supported;
+    };
+    // clang-format off
+    const Case cases[] {
+        { 1000.0, false }, { 2900.0, false }, { 7999.0, false },
+        { 8000.0, true }, { 8001.0, true }, { 11025.0, true }, { 384000.0, true },
+        { 384001.0, false },
+    };
+    // clang-format on
+
+    // Loud noise, then a full-scale tone at Nyquist, then silence.
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    juce::AudioBuffer<float> input (2, 16384);
+    input.clear();
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 12288; ++i)
+            input.setSample (c, i, i < 8192 ? noise (random) : (i % 2 == 0 ? 0.9f : -0.9f));
+
+    for (const auto& limit : limits)
+    {
+        // The high limit first, so that the low one is never held at a tenth of it.
+        ASSERT_TRUE (plugin->setParameterText ("High Freq", limit.high));
+        ASSERT_TRUE (plugin->setParameterText ("Low Freq", limit.low));
+        ASSERT_EQ (plugin->findParameter ("Low Freq")->getCurrentValueAsText(), limit.low);
+        ASSERT_EQ (plugin->findParameter ("High Freq")->getCurrentValueAsText(), limit.high);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, limits " + limit.low + " to " + limit.high);
+            ASSERT_TRUE (plugin->prepare (c.sampleRate, 512));
+
+            auto output = input;
+            plugin->process (output);
+
+            bool untouched = true;
+            float peak = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                {
+                    const auto sample = output.getSample (ch, i);
+                    ASSERT_TRUE (std::isfinite (sample)) << "channel " << ch << " sample " << i;
+                    peak = juce::jmax (peak, std::abs (sample));
+                    untouched = untouched && std::memcmp (&sample, input.getReadPointer (ch) + i, sizeof (float)) == 0;
+                }
+
+            EXPECT_LE (peak, 8.0f * 0.9f);
+            EXPECT_EQ (untouched, ! c.supported);
         }
     }
 }

@@ -21,7 +21,7 @@ void deliverPendingMessages()
 
 } // namespace
 
-TEST (SampleRateSupportPrefab, ShowsItsWarningOnlyAboveTheHighestSupportedRate)
+TEST (SampleRateSupportPrefab, ShowsItsWarningOnlyOutsideTheSupportedRates)
 {
     TestProcessor processor;
     vlib::SampleRateSupportPrefab warning (processor.processorSpec);
@@ -34,7 +34,9 @@ TEST (SampleRateSupportPrefab, ShowsItsWarningOnlyAboveTheHighestSupportedRate)
     };
 
     for (const auto& step : { Step { 384000.0, false }, Step { 384001.0, true }, Step { 192000.0, false },
-                              Step { 705600.0, true }, Step { 48000.0, false } })
+                              Step { 705600.0, true }, Step { 48000.0, false }, Step { 7999.0, true },
+                              Step { 8000.0, false }, Step { 1.0, true }, Step { 0.5, true }, Step { 8001.0, false },
+                              Step { 2900.0, true }, Step { 44100.0, false } })
     {
         SCOPED_TRACE (step.rate);
         prepare (processor, step.rate);
@@ -45,11 +47,15 @@ TEST (SampleRateSupportPrefab, ShowsItsWarningOnlyAboveTheHighestSupportedRate)
 
 TEST (SampleRateSupportPrefab, OpenedAtAnUnsupportedRateShowsTheWarningAtOnce)
 {
-    TestProcessor processor;
-    prepare (processor, 705600.0);
+    for (const double rate : { 705600.0, 4000.0 })
+    {
+        SCOPED_TRACE (rate);
+        TestProcessor processor;
+        prepare (processor, rate);
 
-    vlib::SampleRateSupportPrefab warning (processor.processorSpec);
-    EXPECT_TRUE (warning.isVisible());
+        vlib::SampleRateSupportPrefab warning (processor.processorSpec);
+        EXPECT_TRUE (warning.isVisible());
+    }
 }
 
 TEST (SampleRateSupportPrefab, ReadsAsACentredLabelOnTheWindowBackground)
@@ -61,5 +67,6 @@ TEST (SampleRateSupportPrefab, ReadsAsACentredLabelOnTheWindowBackground)
     EXPECT_EQ (warning.findColour (juce::Label::backgroundColourId), vlib::Palette::windowBackground);
     EXPECT_EQ (warning.getJustificationType(), juce::Justification (juce::Justification::centred));
     EXPECT_FALSE (warning.isEditable());
+    EXPECT_DOUBLE_EQ (warning.minSampleRate, 8000.0);
     EXPECT_DOUBLE_EQ (warning.maxSampleRate, 384000.0);
 }

@@ -1,6 +1,7 @@
 #include "vlib/gui/SampleRateSupportPrefab.h"
 
 #include "vlib/gui/Palette.h"
+#include "vlib/processor/SupportedSampleRates.h"
 
 namespace vlib
 {
@@ -8,7 +9,8 @@ namespace vlib
 SampleRateSupportPrefab::SampleRateSupportPrefab (ProcessorSpec& specToFollow)
     : juce::Label ({}, {}),
       ProcessorSpecListener (specToFollow),
-      maxSampleRate (384000.0)
+      minSampleRate (SupportedSampleRates::minimum),
+      maxSampleRate (SupportedSampleRates::maximum)
 {
     setText ("UNSUPPORTED SAMPLE RATE", juce::dontSendNotification);
     setColour (juce::Label::backgroundColourId, Palette::windowBackground);
@@ -22,7 +24,8 @@ SampleRateSupportPrefab::SampleRateSupportPrefab (ProcessorSpec& specToFollow)
 
 void SampleRateSupportPrefab::sampleRateChanged (double sampleRate)
 {
-    setVisible (sampleRate > maxSampleRate);
+    // Hidden at a rate of 0 (never prepared) and at one that is not a number.
+    setVisible (sampleRate > 0.0 && (sampleRate < minSampleRate || sampleRate > maxSampleRate));
 }
 
 } // namespace vlib

@@ -7,8 +7,8 @@
 namespace vlib
 {
 
-/** "UNSUPPORTED SAMPLE RATE", shown only while the processor runs above the highest rate
-    it processes (above it the audio passes untouched). Its owner places it.
+/** "UNSUPPORTED SAMPLE RATE", shown only while the processor runs at a rate outside the
+    ones it processes (there the audio passes untouched). Its owner places it.
 */
 class SampleRateSupportPrefab : public juce::Label,
                                 public ProcessorSpecListener
@@ -18,6 +18,7 @@ public:
 
     void sampleRateChanged (double sampleRate) override;
 
+    const double minSampleRate;
     const double maxSampleRate;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleRateSupportPrefab)
