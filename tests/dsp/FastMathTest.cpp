@@ -303,6 +303,59 @@ TEST (FastMath, PowerOfTwoFollowsItsConstructionBitForBit)
                                        << " lanes, first at " << firstDiffering[form];
 }
 
+// The two series as written, in single precision: w^2, w^4 = w^2 w^2, w^6 = w^4 w^2 and
+// w^8 = w^4 w^4 formed first (the sine's odd powers as w times them), then the terms
+// summed from the left, each product of a coefficient and a power fused into its sum.
+float cosineSum (float w)
+{
+    const auto w2 = w * w, w4 = w2 * w2, w6 = w4 * w2, w8 = w4 * w4;
+    auto sum = std::fma (-0.5f, w2, 1.0f);
+    sum = std::fma (0.041666668f, w4, sum);
+    sum = std::fma (-0.0013888889f, w6, sum);
+    return std::fma (2.4801588e-5f, w8, sum);
+}
+
+float sineSum (float w)
+{
+    const auto w2 = w * w, w4 = w2 * w2, w6 = w4 * w2;
+    auto sum = std::fma (-0.16666667f, w * w2, w);
+    sum = std::fma (0.0083333338f, w * w4, sum);
+    return std::fma (-0.00019841270f, w * w6, sum);
+}
+
+TEST (FastMath, SeriesFollowTheirWrittenSumsBitForBit)
+{
+    // Evenly over both signs up to pi, and geometrically down to the smallest angles the
+    // band-passes meet (25 Hz at 384 kHz is 4.1e-4 rad).
+    auto angles = evenlySpaced (-3.1415927f, 3.1415927f, 1000000);
+    for (int i = 0; i <= 100000; ++i)
+        angles.push_back (1.0e-4f * std::pow (31415.927f, (float) i / 100000.0f));
+
+    const std::pair<const Forms*, float (*) (float)> cases[] = { { &taylorCosForms, cosineSum }, { &taylorSinForms, sineSum } };
+
+    for (const auto& [forms, written] : cases)
+    {
+        const auto r = evaluate (*forms, angles);
+        int differing[3] {};
+        float firstDiffering[3] {};
+
+        for (size_t i = 0; i < angles.size(); ++i)
+        {
+            const auto expected = bitsOf (written (angles[i]));
+            const uint32_t results[] { bitsOf (r.one[i]), bitsOf (r.four[i]), bitsOf (r.eight[i]) };
+
+            for (int form = 0; form < 3; ++form)
+                if (results[form] != expected && differing[form]++ == 0)
+                    firstDiffering[form] = angles[i];
+        }
+
+        for (int form = 0; form < 3; ++form)
+            EXPECT_EQ (differing[form], 0) << forms->name << ", " << (form == 0 ? "one" : form == 1 ? "four"
+                                                                                                    : "eight")
+                                           << " lanes, first at " << firstDiffering[form];
+    }
+}
+
 TEST (FastMath, ExponentialClampsItsArgument)
 {
     EXPECT_EQ (vlib::fastExp (-1000.0f), vlib::fastExp (-88.37626f));

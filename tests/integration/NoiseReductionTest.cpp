@@ -3,6 +3,11 @@
 #include "tests/integration/TestBundle.h"
 #include "tools/listening-example/ToneBursts.h"
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
 namespace
 {
 
@@ -46,6 +51,77 @@ std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> render (host::Host
     return { std::move (input), std::move (output) };
 }
 
+// Steady signals far below a threshold of 0 dB, at 48 kHz: a tone of peak -40 dBFS, and
+// pink noise (Paul Kellet's filter on white noise, pink from about 10 Hz up) of RMS
+// -40 dBFS. The noise runs for a minute: most of what the plug-in leaves of it lies below
+// 25 Hz, where a few seconds would not yet give its average level.
+constexpr double steadyRate = 48000.0;
+
+juce::AudioBuffer<float> steadyTone (double frequency)
+{
+    const auto length = (int) (2 * steadyRate);
+    juce::AudioBuffer<float> tone (2, length);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            tone.setSample (c, i, 0.01f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) i / steadyRate + c));
+    return tone;
+}
+
+juce::AudioBuffer<float> steadyPinkNoise()
+{
+    const auto length = (int) (61 * steadyRate);
+    std::mt19937 random (1);
+    std::uniform_real_distribution<float> white (-1.0f, 1.0f);
+    juce::AudioBuffer<float> noise (2, length);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        float b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+        for (int i = 0; i < length; ++i)
+        {
+            const auto w = white (random);
+            b0 = 0.99886f * b0 + w * 0.0555179f;
+            b1 = 0.99332f * b1 + w * 0.0750759f;
+            b2 = 0.96900f * b2 + w * 0.1538520f;
+            b3 = 0.86650f * b3 + w * 0.3104856f;
+            b4 = 0.55000f * b4 + w * 0.5329522f;
+            b5 = -0.7616f * b5 - w * 0.0168980f;
+            noise.setSample (c, i, b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362f);
+            b6 = w * 0.115926f;
+        }
+    }
+
+    noise.applyGain (0.01f / noise.getRMSLevel (0, 0, length));
+    return noise;
+}
+
+// The change from input to output in dB after the first second, when the band gains have
+// long settled: a tone's by the amplitude of its own frequency, noise by its power.
+double settledChange (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, double toneFrequency)
+{
+    const auto from = (int) steadyRate, length = input.getNumSamples() - from;
+    double in = 0, out = 0;
+
+    for (int c = 0; c < input.getNumChannels(); ++c)
+    {
+        if (toneFrequency > 0)
+        {
+            in += example::sineAmplitudeSquared (input.getReadPointer (c), from, length, toneFrequency, steadyRate);
+            out += example::sineAmplitudeSquared (output.getReadPointer (c), from, length, toneFrequency, steadyRate);
+        }
+        else
+        {
+            for (int i = from; i < input.getNumSamples(); ++i)
+            {
+                in += juce::square ((double) input.getSample (c, i));
+                out += juce::square ((double) output.getSample (c, i));
+            }
+        }
+    }
+
+    return 10.0 * std::log10 (out / in);
+}
+
 } // namespace
 
 TEST (NoiseReduction, TheNoiseBetweenTheBurstsFallsWhileTheToneStays)
@@ -77,6 +153,71 @@ TEST (NoiseReduction, TheNoiseBetweenTheBurstsFallsWhileTheToneStays)
 
     // Without the low-pass, the noise above the high band limit is mostly left.
     EXPECT_GT (reductions[1].noiseDecibels, reductions[0].noiseDecibels + 3.0);
+}
+
+// What a user hears with every Range at one end and the threshold far above the signal:
+// each band sits at its floor (-14.4 or +2.4 dB), and the neighbouring bands' overlap takes
+// a tone in the middle bands much further. Pink noise changes less: most of what is left of
+// it lies below the low band limit and above the high one. The bounds are the README's
+// figures to the whole decibel they are given in.
+TEST (NoiseReduction, EveryRangeAtAnEndChangesTonesAndPinkNoiseAsTheReadmeSays)
+{
+    struct Case
+    {
+        const char* range;
+        bool pinkNoise; // else tones from 200 Hz to 2 kHz, a twentieth of a decade apart
+        double lowest, highest;
+    };
+
+    const Case cases[] = {
+        { "-24 dB", false, -34.5, -29.5 }, // 30 to 34 dB lower
+        { "-24 dB", true, -7.5, -6.5 },    // about 7 dB lower
+        { "+6 dB", false, 8.5, 9.5 },      // about 9 dB louder
+        { "+6 dB", true, 7.5, 8.5 },       // about 8 dB louder
+    };
+
+    const auto settledChangeOf = [] (const char* range, const juce::AudioBuffer<float>& input, double toneFrequency) {
+        auto plugin = loadTestBundle();
+        if (plugin == nullptr)
+            return 0.0;
+
+        EXPECT_TRUE (plugin->setParameterText ("Threshold", "0 dB"));
+        for (int n = 1; n <= 6; ++n)
+            EXPECT_TRUE (plugin->setParameterText ("Range " + juce::String (n), range));
+        EXPECT_TRUE (plugin->prepare (steadyRate, 512));
+
+        juce::AudioBuffer<float> output;
+        output.makeCopyOf (input);
+        plugin->process (output);
+        return settledChange (input, output, toneFrequency);
+    };
+
+    const auto pink = steadyPinkNoise();
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.range) + (c.pinkNoise ? ", pink noise" : ", tones");
+        SCOPED_TRACE (what);
+
+        std::vector<std::pair<double, double>> changes; // frequency (0 for the noise), change
+        if (c.pinkNoise)
+            changes.emplace_back (0.0, settledChangeOf (c.range, pink, 0.0));
+        else
+            for (int k = 0; k <= 20; ++k)
+            {
+                const auto frequency = 200.0 * std::pow (10.0, k / 20.0);
+                changes.emplace_back (frequency, settledChangeOf (c.range, steadyTone (frequency), frequency));
+            }
+
+        const auto [least, most] = std::minmax_element (changes.begin(), changes.end(), [] (auto& a, auto& b) { return a.second < b.second; });
+        std::cout << what << ": " << (c.pinkNoise ? "" : juce::String (least->second, 2) + " to ") << juce::String (most->second, 2) << " dB\n";
+
+        for (const auto& [frequency, change] : changes)
+        {
+            EXPECT_GE (change, c.lowest) << frequency << " Hz";
+            EXPECT_LE (change, c.highest) << frequency << " Hz";
+        }
+    }
 }
 
 TEST (NoiseReduction, WithEveryRangeAtZeroTheOutputEqualsTheInput)

@@ -189,31 +189,41 @@ inline V fastExp (V x) noexcept
     return q * scale;
 }
 
-/** cos (w) by its Taylor series to w^8, in powers of w^2. No argument reduction:
-    accurate only for small angles (2.7e-4 at 2.0 rad, 2.5e-3 at 2.5 rad).
+/** cos (w) by its Taylor series to w^8: the powers of w^2 formed first, the terms
+    summed from the left as the coefficients were fitted, each product fused into its
+    sum. No argument reduction: accurate only for small angles (2.7e-4 at 2.0 rad,
+    2.5e-3 at 2.5 rad).
 */
 template <typename V>
 inline V taylorCos (V w) noexcept
 {
     static_assert (detail::isFastMathType<V>);
     const V w2 = w * w;
-    V c = mulAdd (V (2.4801588e-5f), w2, V (-0.0013888889f));
-    c = mulAdd (c, w2, V (0.041666668f));
-    c = mulAdd (c, w2, V (-0.5f));
-    return mulAdd (c, w2, V (1.0f));
+    const V w4 = w2 * w2;
+    const V w6 = w4 * w2;
+    const V w8 = w4 * w4;
+
+    V c = mulAdd (V (-0.5f), w2, V (1.0f));
+    c = mulAdd (V (0.041666668f), w4, c);
+    c = mulAdd (V (-0.0013888889f), w6, c);
+    return mulAdd (V (2.4801588e-5f), w8, c);
 }
 
-/** sin (w) by its Taylor series to w^7, in powers of w^2. No argument reduction:
-    accurate only for small angles (1.4e-3 at 2.0 rad, 1.0e-2 at 2.5 rad).
+/** sin (w) by its Taylor series to w^7: w times the powers of w^2, the terms summed
+    from the left, each product fused into its sum. No argument reduction: accurate
+    only for small angles (1.4e-3 at 2.0 rad, 1.0e-2 at 2.5 rad).
 */
 template <typename V>
 inline V taylorSin (V w) noexcept
 {
     static_assert (detail::isFastMathType<V>);
     const V w2 = w * w;
-    V s = mulAdd (V (-0.00019841270f), w2, V (0.0083333338f));
-    s = mulAdd (s, w2, V (-0.16666667f));
-    return mulAdd (w * w2, s, w);
+    const V w4 = w2 * w2;
+    const V w6 = w4 * w2;
+
+    V s = mulAdd (V (-0.16666667f), w * w2, w);
+    s = mulAdd (V (0.0083333338f), w * w4, s);
+    return mulAdd (V (-0.00019841270f), w * w6, s);
 }
 
 } // namespace vlib
