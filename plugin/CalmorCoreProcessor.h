@@ -171,7 +171,9 @@ public:
     */
     static constexpr uint32_t wavefrontDepth = stageSkew * (numStages - 1);
 
-    /** Where a stage's four weights sit in a row of eight-lane pairs. */
+    /** Where a stage's four weights sit in a row of eight-lane pairs: in pair
+        k mod numPairs, the lower half for k < numPairs.
+    */
     static constexpr int weightSlot (int stage) noexcept { return 8 * (stage % numPairs) + 4 * (stage / numPairs); }
 
     alignas (32) float inverseThreshold[numBands] {};
