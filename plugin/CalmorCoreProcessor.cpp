@@ -11,7 +11,17 @@ namespace
 using float4 = vlib::simd<16, float>;
 using float8 = vlib::simd<32, float>;
 
+using Engine = CalmorCoreProcessor;
+
 constexpr float smallestNormal = 1.17549435e-38f;
+
+// The constants are the floats of their formulas.
+constexpr double log2Of10 = 3.32192809488736234787;
+static_assert (Engine::bandStepShare == 1.0f / (float) (Engine::numBands - 1));
+static_assert (Engine::bankStepShare == (float) (Engine::bandOfLane (8) - Engine::bandOfLane (0)) / (float) (Engine::numBands - 1));
+static_assert (Engine::log2InversePowerPerDecibel == (float) (-log2Of10 / 10.0));
+static_assert (Engine::log2GainPerDecibel == (float) (log2Of10 / 20.0));
+static_assert (Engine::wavefrontDepth == Engine::stageLag (Engine::numStages - 1));
 
 // 1 - c^2 as the sine's square, with the tiny and zero cases pinned to 0.
 float8 sineFromCosine (float8 c) noexcept
@@ -80,7 +90,7 @@ struct StagePairState
 };
 
 // Which lanes of each pair have a sample at a step of a filling or draining
-// wavefront: stage k has sample t - 3k.
+// wavefront: stage k has sample t - stageLag (k).
 struct StepMask
 {
     StepMask (uint32_t t, uint32_t numSamples) noexcept
@@ -88,18 +98,19 @@ struct StepMask
         const auto step = _mm256_set1_epi32 ((int) t);
         const auto count = _mm256_set1_epi32 ((int) numSamples);
 
-        for (int j = 0; j < 4; ++j)
+        for (int j = 0; j < Engine::numPairs; ++j)
         {
-            const auto index = _mm256_sub_epi32 (step, _mm256_setr_epi32 (3 * j, 3 * j, 3 * j, 3 * j, 3 * j + 12, 3 * j + 12, 3 * j + 12, 3 * j + 12));
+            const auto low = (int) Engine::stageLag (j), high = (int) Engine::stageLag (j + Engine::numPairs);
+            const auto index = _mm256_sub_epi32 (step, _mm256_setr_epi32 (low, low, low, low, high, high, high, high));
             active[j] = _mm256_castsi256_ps (_mm256_andnot_si256 (_mm256_cmpgt_epi32 (_mm256_setzero_si256(), index),
                                                                   _mm256_cmpgt_epi32 (count, index)));
         }
     }
 
-    float8 active[4];
+    float8 active[Engine::numPairs];
 };
 
-// One pair at one step: u is what the stages before left three steps earlier.
+// One pair at one step: u is what the stages before left stageSkew steps earlier.
 inline void runPair (float (&left)[8], float8 u, const float* weights, const float (&coefficients)[3][8],
                      StagePairState& pair, const float8* active) noexcept
 {
@@ -122,19 +133,28 @@ inline void runPair (float (&left)[8], float8 u, const float* weights, const flo
     }
 }
 
+static_assert (Engine::numPairs == 4, "runPairs and runStages name the four pairs");
+
 // One step of the wavefront: the last pair first, so that each takes what the one
-// before it left three steps ago; stage 3's output moves into the upper half of
-// the first pair. `mask` is null when every stage has a sample.
-inline void runPairs (float (&left)[4][8], const float* weights, const float (&coefficients)[4][3][8], float4 input,
-                      StagePairState& p0, StagePairState& p1, StagePairState& p2, StagePairState& p3,
-                      const StepMask* mask) noexcept
+// before it left stageSkew steps ago; the output of the last lower-half stage moves
+// into the upper half of the first pair. `mask` is null when every stage has a sample.
+// The pairs are named, not an array, so that their states stay in registers.
+inline void runPairs (float (&left)[Engine::numPairs][8], const float* weights,
+                      const float (&coefficients)[Engine::numPairs][3][8], float4 input, StagePairState& p0,
+                      StagePairState& p1, StagePairState& p2, StagePairState& p3, const StepMask* mask) noexcept
 {
-    const auto fromStage3 = float4::load (left[3]);
+    const auto fromLastLowerStage = float4::load (left[3]);
     const auto activeOf = [mask] (int j) { return mask == nullptr ? nullptr : &mask->active[j]; };
-    runPair (left[3], float8::load (left[2]), weights + 24, coefficients[3], p3, activeOf (3));
-    runPair (left[2], float8::load (left[1]), weights + 16, coefficients[2], p2, activeOf (2));
-    runPair (left[1], float8::load (left[0]), weights + 8, coefficients[1], p1, activeOf (1));
-    runPair (left[0], float8 (input, fromStage3), weights, coefficients[0], p0, activeOf (0));
+    runPair (left[3], float8::load (left[2]), weights + Engine::weightSlot (3), coefficients[3], p3, activeOf (3));
+    runPair (left[2], float8::load (left[1]), weights + Engine::weightSlot (2), coefficients[2], p2, activeOf (2));
+    runPair (left[1], float8::load (left[0]), weights + Engine::weightSlot (1), coefficients[1], p1, activeOf (1));
+    runPair (left[0], float8 (input, fromLastLowerStage), weights + Engine::weightSlot (0), coefficients[0], p0, activeOf (0));
+}
+
+// What the last stage left: the upper half of the last pair.
+inline float4 lastStageOutput (const float (&left)[Engine::numPairs][8]) noexcept
+{
+    return float4::load (left[Engine::numPairs - 1] + 4);
 }
 
 template <int numDetectors>
@@ -233,8 +253,8 @@ void CalmorCoreProcessor::updateCoefficients()
     const auto ratio = vlib::reciprocalEstimate (lo) * hi;
     const auto spacing = vlib::fastLog2 (ratio);
     const auto widthLog = vlib::coarseLog2 (ratio);
-    const auto bandRatio = vlib::fastPow2 (spacing * 0.06666667f);
-    const auto bankRatio = vlib::fastPow2 (spacing * 0.26666668f);
+    const auto bandRatio = vlib::fastPow2 (spacing * bandStepShare);
+    const auto bankRatio = vlib::fastPow2 (spacing * bankStepShare);
 
     // Bank A holds bands 0-3 in its even lanes and bands 8-11 in its odd ones; band 8
     // sits half a band step above the geometric centre of the range.
@@ -248,6 +268,8 @@ void CalmorCoreProcessor::updateCoefficients()
     for (int lane = 0; lane < 8; ++lane)
         centres[lane + 8] = centres[lane] * bankRatio;
 
+    // Half of 0.8 and of 1.6 band steps in octaves, about 0.4 / 15 and 0.8 / 15 of the
+    // range; these floats lie an ulp or two above those and stay as they are.
     const float8 detectorHalfWidth (widthLog * 0.0266666692f);
     const float8 audioHalfWidth (widthLog * 0.0533333421f);
     const float8 timeScale (timeConstantScale);
@@ -305,7 +327,7 @@ void CalmorCoreProcessor::beginBlock() noexcept
             groupThresholds[g].applied = thresholds[g];
 
         for (int lane = 0; lane < numBands; ++lane)
-            inverseThreshold[lane] = vlib::coarsePow2 (-0.3321928f * thresholds[laneGroups[lane]]);
+            inverseThreshold[lane] = vlib::coarsePow2 (log2InversePowerPerDecibel * thresholds[laneGroups[lane]]);
     }
 
     if (rangesChanged)
@@ -315,7 +337,7 @@ void CalmorCoreProcessor::beginBlock() noexcept
 
         for (int lane = 0; lane < numBands; ++lane)
         {
-            gainFloor[lane] = vlib::fastPow2 (0.16609640f * ranges[laneGroups[lane]]);
+            gainFloor[lane] = vlib::fastPow2 (log2GainPerDecibel * ranges[laneGroups[lane]]);
             gainSpan[lane] = 1.0f - gainFloor[lane];
         }
     }
@@ -369,7 +391,9 @@ void CalmorCoreProcessor::processUnsupported (const View&) noexcept
 // channel and bank then runs alone over the sub-block, its six filter states and
 // its gains held in registers, and the stages run as a skewed wavefront (see
 // runStages). Per band and sample the arithmetic is the same as running detector
-// and stages sample by sample.
+// and stages sample by sample: the ReferenceKernel of tests/engine/EngineTestRig.h
+// does that, and KernelMatchesTheSampleBySampleArithmetic and
+// BlockSplittingDoesNotChangeTheResult hold this kernel to it bit for bit.
 template <int numDetectors>
 void CalmorCoreProcessor::runKernel (const View& view) noexcept
 {
@@ -442,7 +466,6 @@ void CalmorCoreProcessor::runDetectors (const Sample* samples, uint32_t numSampl
     // Stage k takes lanes 2k and 2k + 1 of both channels; its weights for sample i
     // go to the row of the step that runs it on that sample. The mono kernel weighs
     // the last channel's lanes with 0.
-    constexpr size_t slot[numStages] = { 0, 8, 16, 24, 4, 12, 20, 28 };
     const float8 one (1.0f);
     float8 g[2][2], peak[2], smallest[2];
 
@@ -482,11 +505,12 @@ void CalmorCoreProcessor::runDetectors (const Sample* samples, uint32_t numSampl
 
             const float8 even = _mm256_unpacklo_ps (weights[0].v, weights[1].v);
             const float8 odd = _mm256_unpackhi_ps (weights[0].v, weights[1].v);
+            // Bank b holds stages 4b to 4b + 3, in the order of spreadToStages.
             const auto k = 4 * b;
-            even.lowHalf().store (stepWeights[i + stageSkew * (uint32_t) k] + slot[k]);
-            odd.lowHalf().store (stepWeights[i + stageSkew * (uint32_t) (k + 1)] + slot[k + 1]);
-            even.highHalf().store (stepWeights[i + stageSkew * (uint32_t) (k + 2)] + slot[k + 2]);
-            odd.highHalf().store (stepWeights[i + stageSkew * (uint32_t) (k + 3)] + slot[k + 3]);
+            even.lowHalf().store (stepWeights[i + stageLag (k)] + weightSlot (k));
+            odd.lowHalf().store (stepWeights[i + stageLag (k + 1)] + weightSlot (k + 1));
+            even.highHalf().store (stepWeights[i + stageLag (k + 2)] + weightSlot (k + 2));
+            odd.highHalf().store (stepWeights[i + stageLag (k + 3)] + weightSlot (k + 3));
         }
     }
 
@@ -500,85 +524,78 @@ void CalmorCoreProcessor::runDetectors (const Sample* samples, uint32_t numSampl
     }
 }
 
-// At step t stage k works on sample t - 3k, so each stage takes what the stage
-// before it left three steps earlier: the latency of one stage spreads over three
-// steps, and the eight stages of a step are independent. Stages j and j + 4 share
-// one eight-lane register: the output of pair j - 1 feeds pair j, and the output of
-// stage 3 moves into the upper half of the first pair. What a pair leaves goes
-// through memory (it is needed three steps later), so the registers hold the
-// filter states. While the wavefront fills and drains, a stage without a sample
-// of its own keeps its state.
+// At step t stage k works on sample t - stageLag (k), so each stage takes what the
+// stage before it left stageSkew steps earlier: the latency of one stage spreads over
+// stageSkew steps, and the eight stages of a step are independent. Stages j and
+// j + numPairs share one eight-lane register: the output of pair j - 1 feeds pair j,
+// and the output of the last lower-half stage moves into the upper half of the first
+// pair. What a pair leaves goes through memory (it is needed stageSkew steps later),
+// so the registers hold the filter states. While the wavefront fills and drains, a
+// stage without a sample of its own keeps its state.
 template <int numDetectors>
 void CalmorCoreProcessor::runStages (Sample* samples, uint32_t numSamples) noexcept
 {
-    for (int j = 0; j < 4; ++j)
+    for (int j = 0; j < numPairs; ++j)
     {
         const auto& low = stages[j];
-        const auto& high = stages[j + 4];
+        const auto& high = stages[j + numPairs];
         auto& coefficients = pairCoefficients[j];
         float8 (float4::load (low.b0), float4::load (high.b0)).store (coefficients[0]);
         float8 (float4::load (low.a1), float4::load (high.a1)).store (coefficients[1]);
         float8 (float4::load (low.a2), float4::load (high.a2)).store (coefficients[2]);
     }
 
-    // Named, not an array, so that the states stay in registers.
     const auto load = [this] (int j) -> StagePairState {
-        return { float8 (float4::load (stages[j].state1), float4::load (stages[j + 4].state1)),
-                 float8 (float4::load (stages[j].state2), float4::load (stages[j + 4].state2)) };
+        return { float8 (float4::load (stages[j].state1), float4::load (stages[j + numPairs].state1)),
+                 float8 (float4::load (stages[j].state2), float4::load (stages[j + numPairs].state2)) };
     };
 
     auto p0 = load (0), p1 = load (1), p2 = load (2), p3 = load (3);
-    const auto input = [samples, numSamples] (uint32_t t) {
-        return t < numSamples ? audioInput<numDetectors> (samples[t]) : float4();
-    };
 
-    const auto output = [samples, numSamples] (uint32_t t, const float (&left)[4][8]) {
-        if (t >= wavefrontDepth && t - wavefrontDepth < numSamples)
-            writeOutput<numDetectors> (samples[t - wavefrontDepth], float4::load (left[3] + 4));
-    };
-
-    // Steps go in threes, one for each slot of the ring. The full steps have every
-    // stage on a sample of the piece; partial steps past the end have none and
-    // change nothing.
+    // Steps go in groups of stageSkew, one for each slot of the ring. The full steps
+    // have every stage on a sample of the piece; the steps before them fill the
+    // wavefront, those after drain it, and partial steps past the end have no stage
+    // on a sample and change nothing.
     auto& ring = stageOutputs;
-    const auto fullEnd = numSamples > wavefrontDepth ? wavefrontDepth + (numSamples - wavefrontDepth) / 3 * 3 : wavefrontDepth;
+    const auto fullEnd = numSamples > wavefrontDepth ? wavefrontDepth + (numSamples - wavefrontDepth) / stageSkew * stageSkew
+                                                     : wavefrontDepth;
     const auto end = numSamples + wavefrontDepth;
-    uint32_t t = 0;
 
-    for (; t < wavefrontDepth; t += 3)
-    {
-        for (uint32_t r = 0; r < 3; ++r)
+    const auto runMaskedSteps = [&] (uint32_t from, uint32_t to) noexcept {
+        for (auto t = from; t < to; t += stageSkew)
         {
-            const StepMask mask (t + r, numSamples);
-            runPairs (ring[r], stepWeights[t + r], pairCoefficients, input (t + r), p0, p1, p2, p3, &mask);
-            output (t + r, ring[r]);
+            for (uint32_t r = 0; r < stageSkew; ++r)
+            {
+                const auto step = t + r;
+                const auto input = step < numSamples ? audioInput<numDetectors> (samples[step]) : float4();
+                const StepMask mask (step, numSamples);
+                runPairs (ring[r], stepWeights[step], pairCoefficients, input, p0, p1, p2, p3, &mask);
+
+                if (step >= wavefrontDepth && step - wavefrontDepth < numSamples)
+                    writeOutput<numDetectors> (samples[step - wavefrontDepth], lastStageOutput (ring[r]));
+            }
+        }
+    };
+
+    runMaskedSteps (0, wavefrontDepth);
+
+    for (auto t = wavefrontDepth; t < fullEnd; t += stageSkew)
+    {
+        for (uint32_t r = 0; r < stageSkew; ++r)
+        {
+            const auto step = t + r;
+            runPairs (ring[r], stepWeights[step], pairCoefficients, audioInput<numDetectors> (samples[step]), p0, p1, p2, p3, nullptr);
+            writeOutput<numDetectors> (samples[step - wavefrontDepth], lastStageOutput (ring[r]));
         }
     }
 
-    for (; t < fullEnd; t += 3)
-    {
-        for (uint32_t r = 0; r < 3; ++r)
-        {
-            runPairs (ring[r], stepWeights[t + r], pairCoefficients, audioInput<numDetectors> (samples[t + r]), p0, p1, p2, p3, nullptr);
-            writeOutput<numDetectors> (samples[t + r - wavefrontDepth], float4::load (ring[r][3] + 4));
-        }
-    }
-
-    for (; t < end; t += 3)
-    {
-        for (uint32_t r = 0; r < 3; ++r)
-        {
-            const StepMask mask (t + r, numSamples);
-            runPairs (ring[r], stepWeights[t + r], pairCoefficients, input (t + r), p0, p1, p2, p3, &mask);
-            output (t + r, ring[r]);
-        }
-    }
+    runMaskedSteps (fullEnd, end);
 
     const auto store = [this] (int j, StagePairState pair) {
         pair.state1.lowHalf().store (stages[j].state1);
-        pair.state1.highHalf().store (stages[j + 4].state1);
+        pair.state1.highHalf().store (stages[j + numPairs].state1);
         pair.state2.lowHalf().store (stages[j].state2);
-        pair.state2.highHalf().store (stages[j + 4].state2);
+        pair.state2.highHalf().store (stages[j + numPairs].state2);
     };
 
     store (0, p0);

@@ -26,6 +26,10 @@
     The chain around it converts the group thresholds and ranges with
     beginBlock(), runs processSmoothed() and leaves the band meter record with
     writeBandMeters().
+
+    The kernel runs the detector a sub-block ahead and the stages as a wavefront;
+    the ReferenceKernel of tests/engine/EngineTestRig.h runs the same arithmetic
+    sample by sample, and the engine tests hold the two equal bit for bit.
 */
 class alignas (32) CalmorCoreProcessor : public vlib::SmoothProcessor<vlib::simd<16, float>>
 {
@@ -44,6 +48,12 @@ public:
     static constexpr int laneOfBand (int band) noexcept
     {
         return band < numStages ? 2 * band : 2 * (band - numStages) + 1;
+    }
+
+    /** The band held in a lane. */
+    static constexpr int bandOfLane (int lane) noexcept
+    {
+        return lane % 2 == 0 ? lane / 2 : lane / 2 + numStages;
     }
 
     /** The run of adjacent bands that make up a group. */
@@ -69,6 +79,24 @@ public:
         lies above every band centre at 44.1 kHz and up with band limits up to 16 kHz.
     */
     static constexpr float maximumAngle = 2.35619449f;
+
+    /** One band step as a share of the octaves between the limits, 1 / 15: the band
+        ratio is 2 to the power of that many octaves.
+    */
+    static constexpr float bandStepShare = 0.06666667f;
+
+    /** Bank B lies four band steps above bank A, 4 / 15 of the octaves between the limits. */
+    static constexpr float bankStepShare = 0.26666668f;
+
+    /** log2 of an inverse threshold power per dB of threshold, -log2 (10) / 10:
+        1 / 10^(T / 10) is 2 to the power of T times this.
+    */
+    static constexpr float log2InversePowerPerDecibel = -0.3321928f;
+
+    /** log2 of a gain per dB, log2 (10) / 20: a range of R dB gives the floor 2 to the
+        power of R times this.
+    */
+    static constexpr float log2GainPerDecibel = 0.16609640f;
 
     /** The detector band-passes of eight lanes for both detector channels. */
     struct alignas (32) DetectorBank
@@ -128,25 +156,25 @@ public:
     // The detector runs this many samples ahead of the audio stages.
     static constexpr uint32_t maximumSubBlock = 256;
 
-    // The audio stages run as a wavefront in which stage k works on sample t - stageSkew x k.
+    /** The audio stages run as a wavefront: at step t stage k works on sample
+        t - stageLag (k), so each stage takes what the stage before it left stageSkew
+        steps earlier. Stages k and k + numPairs share one eight-lane register, stage k in
+        the lower half.
+    */
     static constexpr uint32_t stageSkew = 3;
+    static constexpr int numPairs = numStages / 2;
+
+    static constexpr uint32_t stageLag (int stage) noexcept { return stageSkew * (uint32_t) stage; }
+
+    /** The lag of the last stage: steps from a sample entering the first stage to its
+        leaving the last.
+    */
     static constexpr uint32_t wavefrontDepth = stageSkew * (numStages - 1);
 
-    /** The band-passed detector of each channel and bank, for each sample of the sub-block. */
-    alignas (32) float detectorOutputs[2][2][maximumSubBlock][8] {};
-
-    /** The weights 1 - gain arranged for the wavefront: row t holds what each stage uses
-        at step t, stage k (its four lanes) at 8 x (k mod 4) + 4 x (k / 4), so that stages
-        k and k + 4 fill one eight-lane register. Rows past the last step of a sub-block
-        take the steps of the wavefront's last group of three.
+    /** Where a stage's four weights sit in a row of eight-lane pairs: in pair
+        k mod numPairs, the lower half for k < numPairs.
     */
-    alignas (32) float stepWeights[maximumSubBlock + wavefrontDepth + stageSkew][numStages * 4] {};
-
-    /** The stages' coefficients in the wavefront's eight-lane pairs: b0, a1, a2. */
-    alignas (32) float pairCoefficients[numStages / 2][3][8] {};
-
-    /** What each pair of stages left at the last three steps. */
-    alignas (32) float stageOutputs[stageSkew][numStages / 2][8] {};
+    static constexpr int weightSlot (int stage) noexcept { return 8 * (stage % numPairs) + 4 * (stage / numPairs); }
 
     alignas (32) float inverseThreshold[numBands] {};
     alignas (32) float gainFloor[numBands] {};
@@ -174,9 +202,27 @@ public:
     vlib::MultiplicativeSmoothedParameter lowFreq { 25.0f };
     vlib::MultiplicativeSmoothedParameter highFreq { 16000.0f };
 
+private:
+    // The kernel's working memory. The ReferenceKernel of tests/engine/EngineTestRig.h
+    // needs none of it to reproduce the kernel's output bit for bit.
+
+    /** The band-passed detector of each channel and bank, for each sample of the sub-block. */
+    alignas (32) float detectorOutputs[2][2][maximumSubBlock][8] {};
+
+    /** The weights 1 - gain arranged for the wavefront: row t holds what each stage uses
+        at step t, at its weightSlot. Rows past the last step of a sub-block take the steps
+        of the wavefront's last group of stageSkew.
+    */
+    alignas (32) float stepWeights[maximumSubBlock + wavefrontDepth + stageSkew][numStages * 4] {};
+
+    /** The stages' coefficients in the wavefront's eight-lane pairs: b0, a1, a2. */
+    alignas (32) float pairCoefficients[numPairs][3][8] {};
+
+    /** What each pair of stages left at the last stageSkew steps. */
+    alignas (32) float stageOutputs[stageSkew][numPairs][8] {};
+
     void (CalmorCoreProcessor::*kernel) (const View&) noexcept = &CalmorCoreProcessor::processUnsupported;
 
-private:
     template <int numDetectors>
     void runKernel (const View& view) noexcept;
 

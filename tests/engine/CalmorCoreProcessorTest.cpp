@@ -298,15 +298,22 @@ TEST_F (Engine, GroupChangeConvertsOnlyThatGroupsLanes)
     }
 }
 
-// The chain's lane table: groups of 2, 3, 3, 3, 3 and 2 adjacent bands.
+// The chain's lane table: groups of 2, 3, 3, 3, 3 and 2 adjacent bands, and even
+// lanes holding bands 0-7, odd lanes bands 8-15.
 TEST_F (Engine, GroupsAreRunsOfAdjacentBands)
 {
     const int bandsOfGroups[numBands] = { 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5 };
+    const int bandsOfLanes[numBands] = { 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15 };
+
+    for (int lane = 0; lane < numBands; ++lane)
+    {
+        EXPECT_EQ (CalmorCoreProcessor::bandOfLane (lane), bandsOfLanes[lane]) << lane;
+        EXPECT_EQ (CalmorCoreProcessor::laneOfBand (bandsOfLanes[lane]), lane) << lane;
+    }
 
     for (int band = 0; band < numBands; ++band)
     {
         EXPECT_EQ (CalmorCoreProcessor::laneGroups[laneOfBand (band)], bandsOfGroups[band]) << band;
-        EXPECT_EQ (CalmorCoreProcessor::laneOfBand (band), laneOfBand (band)) << band;
 
         // The run the editor's range meters read for the band's group.
         const auto run = CalmorCoreProcessor::bandsOfGroup (bandsOfGroups[band]);

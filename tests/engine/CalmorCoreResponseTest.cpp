@@ -75,7 +75,7 @@ class EngineResponse : public ::testing::Test
 // it is flat beyond. Both channels, and the mono kernel, measure the same.
 TEST_F (EngineResponse, OneGroupsFloorDipsAtItsBandsAndIsFlatElsewhere)
 {
-    const auto floorDb = 20.0 * std::log10 ((double) vlib::fastPow2 (0.16609640f * -14.4f));
+    const auto floorDb = 20.0 * std::log10 ((double) vlib::fastPow2 (CalmorCoreProcessor::log2GainPerDecibel * -14.4f));
 
     for (int group = 0; group < CalmorCoreProcessor::numGroups; ++group)
     {

@@ -16,9 +16,7 @@ using Sample = CalmorCoreProcessor::Sample;
 
 constexpr int numBands = CalmorCoreProcessor::numBands;
 
-/** Band i of the lane: lane 2k is band k, lane 2k + 1 is band k + 8. */
-inline int bandOfLane (int lane) { return lane % 2 == 0 ? lane / 2 : lane / 2 + 8; }
-inline int laneOfBand (int band) { return band < 8 ? 2 * band : 2 * (band - 8) + 1; }
+constexpr int laneOfBand (int band) { return CalmorCoreProcessor::laneOfBand (band); }
 
 /** The taylorCos series in double, and the angle it maps to a given cosine. */
 inline double seriesCos (double w)
