@@ -29,7 +29,8 @@ void setScale (float scale)
 }
 
 // Frees a reader stuck on the FIFO after a while, so that a fault shows as a slow
-// opening rather than as a test that never ends.
+// opening rather than as a test that never ends. It waits twice the time the opening
+// may take, so a stuck opening always breaks the bound.
 class FifoReleaser : private juce::Thread
 {
 public:
@@ -43,7 +44,7 @@ public:
 private:
     void run() override
     {
-        wait (3000);
+        wait ((int) (2 * maximumSettingsWaitMs));
 
         while (! threadShouldExit())
         {
@@ -379,14 +380,14 @@ TEST_F (GlobalSettingsTest, NoSaneSettingsFileIsNeitherReadNorReplacedAndHoldsNo
 
         const auto openedAt = juce::Time::getMillisecondCounter();
         auto editor = std::make_unique<EditorSettings>();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - openedAt, 2000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - openedAt, maximumSettingsWaitMs);
 
         EXPECT_FLOAT_EQ (currentScale(), 1.0f);
         setScale (1.25f);
 
         const auto closedAt = juce::Time::getMillisecondCounter();
         editor.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - closedAt, 2000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - closedAt, maximumSettingsWaitMs);
 
         EXPECT_EQ (describe (file), before);
     }

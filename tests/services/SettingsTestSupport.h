@@ -36,6 +36,14 @@ private:
 
 using Settings = std::map<juce::String, juce::String>;
 
+/** A bound on the time opening or closing the settings takes, in milliseconds. Either
+    waits for another process's lock for GlobalPropertiesFile::lockTimeoutMs at most, and
+    the rest takes milliseconds, even under a sanitizer on a loaded machine; so the bound
+    is far from what the code needs. What it must catch, a wait until a lock holder lets
+    go or until a blocked read is released, lasts longer than the bound in these tests.
+*/
+constexpr juce::uint32 maximumSettingsWaitMs = 15000;
+
 /** Writes the values as a binary properties file, as another run of the plug-in would. */
 void writeSettings (const juce::File& file, const Settings& values);
 

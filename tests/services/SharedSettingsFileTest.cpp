@@ -21,10 +21,11 @@ std::unique_ptr<juce::ChildProcess> startWriter (const juce::String& key, int ro
     return writer->start (command, juce::ChildProcess::wantStdErr) ? std::move (writer) : nullptr;
 }
 
-// Takes the settings' lock in a process of its own and holds it for a long while.
+// Takes the settings' lock in a process of its own, for far longer than opening and
+// closing the settings may take.
 std::unique_ptr<juce::ChildProcess> startLockHolder()
 {
-    return startWriter ("--hold-lock", 10000);
+    return startWriter ("--hold-lock", (int) (4 * maximumSettingsWaitMs));
 }
 
 // True while another process holds the lock; this process holds no handle meanwhile.
@@ -160,7 +161,7 @@ TEST_F (SharedSettingsFileTest, LockHeldElsewhereDelaysOpeningAndClosingByAboutA
 
         const auto openedAt = juce::Time::getMillisecondCounter();
         auto editor = std::make_unique<EditorSettings>();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - openedAt, 2500u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - openedAt, maximumSettingsWaitMs);
 
         // Unread while held: the scale stays; read before: the stored one applies.
         EXPECT_FLOAT_EQ (currentScale(), c.heldWhileOpening ? 1.0f : 1.5f);
@@ -171,7 +172,7 @@ TEST_F (SharedSettingsFileTest, LockHeldElsewhereDelaysOpeningAndClosingByAboutA
 
         const auto closedAt = juce::Time::getMillisecondCounter();
         editor.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - closedAt, 2500u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - closedAt, maximumSettingsWaitMs);
 
         holder->kill();
         ASSERT_TRUE (holder->waitForProcessToFinish (30000));
