@@ -393,6 +393,62 @@ TEST_F (GlobalSettingsTest, NoSaneSettingsFileIsNeitherReadNorReplacedAndHoldsNo
     }
 }
 
+TEST_F (GlobalSettingsTest, SaveThatCannotBeWrittenWholeKeepsTheOldFile)
+{
+    const auto root = settings.getFolder();
+    const Entries old { { "GlobalScaleFactor", "1.5" }, { "OtherKey", "kept" }, { "Padding", juce::String::repeatedString ("a", 10000) } };
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (PrivateMounts&)> spoil;
+    };
+
+    // The old file fits; a new one, as large, does not.
+    const Case cases[] = {
+        { "a full file system", [&] (PrivateMounts&) { return fillFileSystem (root, 0); } },
+        { "room for part of the file", [&] (PrivateMounts&) { return fillFileSystem (root, 4096); } },
+        { "a read-only file system", [&] (PrivateMounts& mounts) { return mounts.makeReadOnly (root); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PrivateMounts mounts;
+        if (! mounts.mount (root, 64))
+        {
+            if (! mounts.isPermitted())
+                GTEST_SKIP() << "no file system of the test's own: " << mounts.getProblem();
+
+            FAIL() << mounts.getProblem();
+        }
+
+        file.getParentDirectory().createDirectory();
+        const auto oldData = makeBinaryProperties (old);
+        ASSERT_TRUE (file.replaceWithData (oldData.getData(), oldData.getSize()));
+        ASSERT_TRUE (c.spoil (mounts));
+        setScale (1.0f);
+
+        const auto openedAt = juce::Time::getMillisecondCounter();
+        auto editor = std::make_unique<EditorSettings>();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - openedAt, maximumSettingsWaitMs);
+        EXPECT_FLOAT_EQ (currentScale(), 1.5f);
+        setScale (1.25f);
+
+        const auto closedAt = juce::Time::getMillisecondCounter();
+        editor.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - closedAt, maximumSettingsWaitMs);
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, oldData) << "the old file is kept byte for byte; " << after.getSize() << " bytes are left of " << oldData.getSize();
+
+        // Nothing half-written is left beside it to take up the room.
+        for (const auto& child : file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false))
+            EXPECT_TRUE (child == file || child.getFileName() == vlib::GlobalPropertiesFile::lockName) << child.getFileName();
+    }
+}
+
 TEST_F (GlobalSettingsTest, SaneFileIsReadInEveryFormAndItsOtherKeysSurvive)
 {
     const Entries values { { "OtherKey", "kept" }, { "GlobalScaleFactor", "1.5" } };

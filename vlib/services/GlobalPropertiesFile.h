@@ -12,7 +12,8 @@ namespace vlib
 
     The file is loaded when the first handle is made and written when the last one goes,
     both under an inter-process lock; nothing is saved on a timer. Neither waits long for
-    the lock, and only a regular file of a sane size is read. Use it on the message thread.
+    the lock, and only a regular file of a sane size is read. A save that cannot be
+    written whole leaves the old file as it was. Use it on the message thread.
 */
 class GlobalPropertiesFile
 {
@@ -25,6 +26,12 @@ public:
     static juce::File getLocation();
 
     static constexpr const char* lockName = "Calmor PrimoGlobalPropertiesFile";
+
+    /** The name the inter-process lock is taken under. On Linux it is the full path of a
+        file called lockName beside the settings, so the lock is the user's own: the
+        framework would otherwise keep it in a temporary folder that every user shares.
+    */
+    static juce::String getLockName();
 
     // Another process may hold the lock for as long as it likes: loading and saving wait
     // for it no longer than this. Settings loaded without it stay in memory, never stored.
