@@ -58,7 +58,7 @@ enum class Found
 {
     nothing,    // no file yet
     settings,   // a regular file the framework may read; one it cannot read starts empty
-    damage,     // a regular file refused unread: it starts empty, and is left alone
+    damage,     // a regular file refused unread: it starts empty, and a save replaces it
     otherThing, // not a regular file (a FIFO, a device, a folder): never read nor replaced
     lockedOut   // another process held the lock: nothing read, nothing stored
 };
@@ -153,7 +153,7 @@ struct GlobalPropertiesFile::SharedInternal
 
     ~SharedInternal()
     {
-        if (file.needsToBeSaved() && (found == Found::nothing || found == Found::settings))
+        if (file.needsToBeSaved() && found != Found::otherThing && found != Found::lockedOut)
             save();
 
         // The framework's own save, in the file's destructor, would wait for the lock for

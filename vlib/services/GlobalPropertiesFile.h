@@ -38,8 +38,8 @@ public:
     static constexpr int lockTimeoutMs = 1000;
 
     // The plug-in writes a few hundred bytes. A larger file, or one that unpacks to more,
-    // is not read (nor replaced): the framework's reading time grows with the square of
-    // the number of keys, on the message thread.
+    // is not read but replaced at the next save: the framework's reading time grows with
+    // the square of the number of keys, on the message thread.
     static constexpr juce::int64 maximumFileBytes = 16 * 1024;
 
 private:
