@@ -29,7 +29,8 @@ void setScale (float scale)
 }
 
 // Frees a reader stuck on the FIFO after a while, so that a fault shows as a slow
-// opening rather than as a test that never ends.
+// opening rather than as a test that never ends. It waits twice the time the opening
+// may take, so a stuck opening always breaks the bound.
 class FifoReleaser : private juce::Thread
 {
 public:
@@ -43,7 +44,7 @@ public:
 private:
     void run() override
     {
-        wait (3000);
+        wait ((int) (2 * maximumSettingsWaitMs));
 
         while (! threadShouldExit())
         {
@@ -312,7 +313,7 @@ TEST_F (GlobalSettingsTest, UnchangedRunDoesNotRewriteTheFile)
     EXPECT_EQ (after, before);
 }
 
-TEST_F (GlobalSettingsTest, NoSaneSettingsFileIsNeitherReadNorReplacedAndHoldsNothingUp)
+TEST_F (GlobalSettingsTest, FileUnfitToReadIsNotReadHoldsNothingUpAndIsReplacedOnlyWhenRegular)
 {
     const auto folder = file.getParentDirectory();
     const auto pipe = folder.getChildFile ("pipe");
@@ -320,22 +321,27 @@ TEST_F (GlobalSettingsTest, NoSaneSettingsFileIsNeitherReadNorReplacedAndHoldsNo
     const auto makeLink = [] (const juce::String& target, const juce::File& link) { ASSERT_EQ (::symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0); };
     const auto write = [] (const juce::File& f, const juce::MemoryBlock& data) { ASSERT_TRUE (f.replaceWithData (data.getData(), data.getSize())); };
     const Entries scale { { "GlobalScaleFactor", "1.5" } };
+    const auto withScale = [&scale] (Entries entries) {
+        entries.insert (entries.end(), scale.begin(), scale.end());
+        return entries;
+    };
 
     struct Case
     {
         const char* name;
         std::function<void()> make;
         juce::File fifo;
+        bool replaced; // a regular file is replaced by the next save; anything else is left alone
     };
 
     // clang-format off
     const Case cases[] = {
-        { "a FIFO", [&] { makePipe (file); }, file },
-        { "a link to a FIFO", [&] { makePipe (pipe); makeLink ("pipe", file); }, pipe },
-        { "a folder", [&] { file.createDirectory(); }, {} },
-        { "a link to a device", [&] { makeLink ("/dev/zero", file); }, {} },
-        { "100,000 keys", [&] { write (file, makeBinaryProperties (numberedKeys (100000, "value"))); }, {} },
-        { "6 MB of XML", [&] { file.replaceWithText (makeXmlProperties (numberedKeys (150000, "value"))); }, {} },
+        { "a FIFO", [&] { makePipe (file); }, file, false },
+        { "a link to a FIFO", [&] { makePipe (pipe); makeLink ("pipe", file); }, pipe, false },
+        { "a folder", [&] { file.createDirectory(); }, {}, false },
+        { "a link to a device", [&] { makeLink ("/dev/zero", file); }, {}, false },
+        { "100,000 keys", [&] { write (file, makeBinaryProperties (withScale (numberedKeys (100000, "value")))); }, {}, true },
+        { "6 MB of XML", [&] { file.replaceWithText (makeXmlProperties (withScale (numberedKeys (150000, "value")))); }, {}, true },
         { "4 MB packed", [&]
           {
               juce::Random random (7);
@@ -343,23 +349,23 @@ TEST_F (GlobalSettingsTest, NoSaneSettingsFileIsNeitherReadNorReplacedAndHoldsNo
               for (int i = 0; i < 120000; ++i)
                   entries.emplace_back ("Key" + juce::String (i), juce::String::toHexString (random.nextInt64()) + juce::String::toHexString (random.nextInt64()));
 
-              write (file, makeBinaryProperties (entries, true));
-          }, {} },
+              write (file, makeBinaryProperties (withScale (entries), true));
+          }, {}, true },
         { "a small packed file that unpacks to 8 MB", [&]
           {
               auto entries = scale;
               entries.emplace_back ("Padding", juce::String::repeatedString ("a", 8 << 20));
               write (file, makeBinaryProperties (entries, true));
-          }, {} },
+          }, {}, true },
         { "XML whose document type has the reader read a FIFO", [&]
           {
               makePipe (pipe);
               file.replaceWithText (makeXmlProperties ({ { "GlobalScaleFactor", "&scale;" } }, "<!DOCTYPE PROPERTIES SYSTEM \"pipe\">\n"));
-          }, pipe },
+          }, pipe, true },
         { "one byte over the size bound", [&]
           {
               write (file, makeBinaryPropertiesOfSize (scale, vlib::GlobalPropertiesFile::maximumFileBytes + 1));
-          }, {} },
+          }, {}, true },
     };
     // clang-format on
 
@@ -379,16 +385,98 @@ TEST_F (GlobalSettingsTest, NoSaneSettingsFileIsNeitherReadNorReplacedAndHoldsNo
 
         const auto openedAt = juce::Time::getMillisecondCounter();
         auto editor = std::make_unique<EditorSettings>();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - openedAt, 2000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - openedAt, maximumSettingsWaitMs);
 
-        EXPECT_FLOAT_EQ (currentScale(), 1.0f);
+        EXPECT_FLOAT_EQ (currentScale(), 1.0f) << "nothing is read";
         setScale (1.25f);
 
         const auto closedAt = juce::Time::getMillisecondCounter();
         editor.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - closedAt, 2000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - closedAt, maximumSettingsWaitMs);
 
-        EXPECT_EQ (describe (file), before);
+        if (! c.replaced)
+        {
+            EXPECT_EQ (describe (file), before);
+            continue;
+        }
+
+        // The new file holds this run's values alone, and the next run finds them: the
+        // scale, and an update check that is not due again.
+        const auto rewritten = isBinaryPropertiesFile (file) && file.getSize() <= vlib::GlobalPropertiesFile::maximumFileBytes;
+        EXPECT_TRUE (rewritten) << "still " << describe (file);
+        if (! rewritten)
+            continue;
+
+        const auto stored = readSettings (file);
+        EXPECT_EQ (stored.count ("GlobalScaleFactor") ? stored.at ("GlobalScaleFactor") : juce::String(), "1.25");
+
+        juce::StringArray otherKeys;
+        for (const auto& entry : stored)
+            if (entry.first != "GlobalScaleFactor" && ! entry.first.startsWith ("Latest"))
+                otherKeys.add (entry.first);
+
+        EXPECT_TRUE (otherKeys.isEmpty()) << otherKeys.joinIntoString (", ");
+
+        setScale (1.0f);
+        EditorSettings nextRun;
+        EXPECT_FLOAT_EQ (currentScale(), 1.25f);
+        EXPECT_FALSE (nextRun.checker.shouldCheck.load());
+    }
+}
+
+TEST_F (GlobalSettingsTest, SaveThatCannotBeWrittenWholeKeepsTheOldFile)
+{
+    const auto root = settings.getFolder();
+    const Entries old { { "GlobalScaleFactor", "1.5" }, { "OtherKey", "kept" }, { "Padding", juce::String::repeatedString ("a", 10000) } };
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (PrivateMounts&)> spoil;
+    };
+
+    // The old file fits; a new one, as large, does not.
+    const Case cases[] = {
+        { "a full file system", [&] (PrivateMounts&) { return fillFileSystem (root, 0); } },
+        { "room for part of the file", [&] (PrivateMounts&) { return fillFileSystem (root, 4096); } },
+        { "a read-only file system", [&] (PrivateMounts& mounts) { return mounts.makeReadOnly (root); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PrivateMounts mounts;
+        if (! mounts.mount (root, 64))
+        {
+            if (! mounts.isPermitted())
+                GTEST_SKIP() << "no file system of the test's own: " << mounts.getProblem();
+
+            FAIL() << mounts.getProblem();
+        }
+
+        file.getParentDirectory().createDirectory();
+        const auto oldData = makeBinaryProperties (old);
+        ASSERT_TRUE (file.replaceWithData (oldData.getData(), oldData.getSize()));
+        ASSERT_TRUE (c.spoil (mounts));
+        setScale (1.0f);
+
+        const auto openedAt = juce::Time::getMillisecondCounter();
+        auto editor = std::make_unique<EditorSettings>();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - openedAt, maximumSettingsWaitMs);
+        EXPECT_FLOAT_EQ (currentScale(), 1.5f);
+        setScale (1.25f);
+
+        const auto closedAt = juce::Time::getMillisecondCounter();
+        editor.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - closedAt, maximumSettingsWaitMs);
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, oldData) << "the old file is kept byte for byte; " << after.getSize() << " bytes are left of " << oldData.getSize();
+
+        // Nothing half-written is left beside it to take up the room.
+        for (const auto& child : file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false))
+            EXPECT_TRUE (child == file || child.getFileName() == vlib::GlobalPropertiesFile::lockName) << child.getFileName();
     }
 }
 

@@ -1,6 +1,13 @@
 #include "tests/services/SettingsTestSupport.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace services_testing
 {
@@ -30,6 +37,87 @@ SettingsFolder::~SettingsFolder()
 juce::File SettingsFolder::getSettingsFile() const
 {
     return getFolder().getChildFile ("Varnel Audio/Calmor Primo/properties.bin");
+}
+
+PrivateMounts::PrivateMounts()
+    : originalNamespace (::open ("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC)),
+      originalWorkingFolder (::open (".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    if (::unshare (CLONE_NEWNS) != 0)
+    {
+        fail ("no mount namespace of the test's own");
+        return;
+    }
+
+    entered = true;
+
+    // Mounts made from now on stay in this namespace instead of spreading to the machine's.
+    if (::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        fail ("the mounts cannot be made private");
+}
+
+PrivateMounts::~PrivateMounts()
+{
+    for (auto folder = mounted.rbegin(); folder != mounted.rend(); ++folder)
+        ::umount2 (folder->getFullPathName().toRawUTF8(), MNT_DETACH);
+
+    // Entering a mount namespace moves to its root folder; the test goes on where it was.
+    if (entered && originalNamespace >= 0 && ::setns (originalNamespace, CLONE_NEWNS) == 0 && originalWorkingFolder >= 0)
+        juce::ignoreUnused (::fchdir (originalWorkingFolder));
+
+    for (const auto fd : { originalNamespace, originalWorkingFolder })
+        if (fd >= 0)
+            ::close (fd);
+}
+
+bool PrivateMounts::mount (const juce::File& folder, int kilobytes)
+{
+    if (problem.isNotEmpty())
+        return false;
+
+    const auto options = "size=" + juce::String (kilobytes) + "k,mode=0755";
+    if (::mount ("calmor-test", folder.getFullPathName().toRawUTF8(), "tmpfs", MS_NOSUID | MS_NODEV, options.toRawUTF8()) != 0)
+        return fail ("cannot mount a file system over " + folder.getFullPathName());
+
+    mounted.push_back (folder);
+    return true;
+}
+
+bool PrivateMounts::makeReadOnly (const juce::File& folder)
+{
+    if (::mount (nullptr, folder.getFullPathName().toRawUTF8(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) != 0)
+        return fail ("cannot make " + folder.getFullPathName() + " read-only");
+
+    return true;
+}
+
+bool PrivateMounts::fail (const juce::String& what)
+{
+    if (errno == EPERM)
+        permitted = false;
+
+    problem = what + ": " + juce::String (std::strerror (errno));
+    return false;
+}
+
+bool fillFileSystem (const juce::File& folder, int bytesLeft)
+{
+    const auto fd = ::open (folder.getChildFile ("filler").getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+
+    // Big blocks, then single bytes up to the last one that fits.
+    char block[4096] = {};
+    for (const auto size : { sizeof (block), (size_t) 1 })
+        while (::write (fd, block, size) > 0)
+        {
+        }
+
+    const auto full = errno == ENOSPC;
+    const auto size = ::lseek (fd, 0, SEEK_END);
+    const auto freed = ::ftruncate (fd, juce::jmax ((off_t) 0, size - bytesLeft)) == 0;
+    ::close (fd);
+    return full && freed && size >= bytesLeft;
 }
 
 void writeSettings (const juce::File& file, const Settings& values)

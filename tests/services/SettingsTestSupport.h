@@ -36,6 +36,52 @@ private:
 
 using Settings = std::map<juce::String, juce::String>;
 
+/** A bound on the time opening or closing the settings takes, in milliseconds. Either
+    waits for another process's lock for GlobalPropertiesFile::lockTimeoutMs at most, and
+    the rest takes milliseconds, even under a sanitizer on a loaded machine; so the bound
+    is far from what the code needs. What it must catch, a wait until a lock holder lets
+    go or until a blocked read is released, lasts longer than the bound in these tests.
+*/
+constexpr juce::uint32 maximumSettingsWaitMs = 15000;
+
+/** Small file systems of a test's own: empty tmpfs mounts seen only by the calling thread
+    and the processes it starts, since the thread moves into a mount namespace of its own
+    and leaves it again when this goes. Mounting needs the right to (root, as on CI);
+    without it, isPermitted() is false and getProblem() says why.
+*/
+class PrivateMounts
+{
+public:
+    PrivateMounts();
+    ~PrivateMounts();
+
+    /** Mounts an empty file system of the given size over the folder; false on failure. */
+    bool mount (const juce::File& folder, int kilobytes);
+
+    /** Makes the file system mounted over the folder read-only; false on failure. */
+    bool makeReadOnly (const juce::File& folder);
+
+    bool isPermitted() const noexcept { return permitted; }
+    const juce::String& getProblem() const noexcept { return problem; }
+
+private:
+    bool fail (const juce::String& what);
+
+    const int originalNamespace;
+    const int originalWorkingFolder;
+    bool entered = false;
+    bool permitted = true;
+    juce::String problem;
+    std::vector<juce::File> mounted;
+
+    JUCE_DECLARE_NON_COPYABLE (PrivateMounts)
+};
+
+/** Fills the file system that holds the folder with a file of its own, up to the given
+    number of bytes from full; false when it could not.
+*/
+bool fillFileSystem (const juce::File& folder, int bytesLeft);
+
 /** Writes the values as a binary properties file, as another run of the plug-in would. */
 void writeSettings (const juce::File& file, const Settings& values);
 

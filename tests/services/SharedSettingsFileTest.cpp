@@ -6,6 +6,9 @@
 #include "tests/services/SettingsTestSupport.h"
 #include "vlib/services/GlobalPropertiesFile.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <memory>
 #include <vector>
 
@@ -14,23 +17,29 @@ using namespace services_testing;
 namespace
 {
 
-std::unique_ptr<juce::ChildProcess> startWriter (const juce::String& key, int rounds)
+std::unique_ptr<juce::ChildProcess> startWriter (juce::StringArray arguments)
 {
     auto writer = std::make_unique<juce::ChildProcess>();
-    const juce::StringArray command { CALMOR_PROPERTIES_WRITER, key, juce::String (rounds) };
-    return writer->start (command, juce::ChildProcess::wantStdErr) ? std::move (writer) : nullptr;
+    arguments.insert (0, CALMOR_PROPERTIES_WRITER);
+    return writer->start (arguments, juce::ChildProcess::wantStdErr) ? std::move (writer) : nullptr;
 }
 
-// Takes the settings' lock in a process of its own and holds it for a long while.
-std::unique_ptr<juce::ChildProcess> startLockHolder()
+std::unique_ptr<juce::ChildProcess> startWriter (const juce::String& key, int rounds)
 {
-    return startWriter ("--hold-lock", 10000);
+    return startWriter ({ key, juce::String (rounds) });
+}
+
+// Takes the settings' lock, or the one of that name, in a process of its own, for far
+// longer than opening and closing the settings may take.
+std::unique_ptr<juce::ChildProcess> startLockHolder (const juce::String& lockName = vlib::GlobalPropertiesFile::getLockName())
+{
+    return startWriter ({ "--hold-lock", juce::String (4 * maximumSettingsWaitMs), lockName });
 }
 
 // True while another process holds the lock; this process holds no handle meanwhile.
-bool isLockHeldElsewhere()
+bool isLockHeldElsewhere (const juce::String& lockName = vlib::GlobalPropertiesFile::getLockName())
 {
-    juce::InterProcessLock probe (vlib::GlobalPropertiesFile::lockName);
+    juce::InterProcessLock probe (lockName);
     if (! probe.enter (0))
         return true;
 
@@ -55,7 +64,7 @@ protected:
 
 TEST_F (SharedSettingsFileTest, AnotherProcessWaitsForTheLockToLoadAndSave)
 {
-    juce::InterProcessLock lock (vlib::GlobalPropertiesFile::lockName);
+    juce::InterProcessLock lock (vlib::GlobalPropertiesFile::getLockName());
     auto held = std::make_unique<juce::InterProcessLock::ScopedLockType> (lock);
     ASSERT_TRUE (held->isLocked());
 
@@ -152,7 +161,7 @@ TEST_F (SharedSettingsFileTest, LockHeldElsewhereDelaysOpeningAndClosingByAboutA
         const auto holdLock = [&holder] {
             holder = startLockHolder();
             ASSERT_NE (holder, nullptr);
-            ASSERT_TRUE (testing_helpers::runMessageLoopUntil (isLockHeldElsewhere, 30000));
+            ASSERT_TRUE (testing_helpers::runMessageLoopUntil ([] { return isLockHeldElsewhere(); }, 30000));
         };
 
         if (c.heldWhileOpening)
@@ -160,7 +169,7 @@ TEST_F (SharedSettingsFileTest, LockHeldElsewhereDelaysOpeningAndClosingByAboutA
 
         const auto openedAt = juce::Time::getMillisecondCounter();
         auto editor = std::make_unique<EditorSettings>();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - openedAt, 2500u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - openedAt, maximumSettingsWaitMs);
 
         // Unread while held: the scale stays; read before: the stored one applies.
         EXPECT_FLOAT_EQ (currentScale(), c.heldWhileOpening ? 1.0f : 1.5f);
@@ -171,7 +180,7 @@ TEST_F (SharedSettingsFileTest, LockHeldElsewhereDelaysOpeningAndClosingByAboutA
 
         const auto closedAt = juce::Time::getMillisecondCounter();
         editor.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - closedAt, 2500u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - closedAt, maximumSettingsWaitMs);
 
         holder->kill();
         ASSERT_TRUE (holder->waitForProcessToFinish (30000));
@@ -180,4 +189,57 @@ TEST_F (SharedSettingsFileTest, LockHeldElsewhereDelaysOpeningAndClosingByAboutA
         ASSERT_TRUE (file.loadFileAsData (after));
         EXPECT_EQ (after, before) << "nothing is stored without the lock";
     }
+}
+
+TEST_F (SharedSettingsFileTest, LockByTheSameNameThatAnotherUserHoldsInTheSharedTemporaryFolderIsNoHindrance)
+{
+    // Where the framework keeps a lock named by a bare name: a temporary folder that every
+    // user shares. Here it is a file system of the test's own, so no other process on the
+    // machine sees the lock this test takes there.
+    juce::File sharedFolder ("/var/tmp");
+    if (! sharedFolder.isDirectory())
+        sharedFolder = juce::File ("/tmp");
+
+    if (settings.getFolder().isAChildOf (sharedFolder))
+        GTEST_SKIP() << "the test's folder lies in " << sharedFolder.getFullPathName();
+
+    PrivateMounts mounts;
+    if (! mounts.mount (sharedFolder, 64))
+    {
+        if (! mounts.isPermitted())
+            GTEST_SKIP() << "no file system of the test's own: " << mounts.getProblem();
+
+        FAIL() << mounts.getProblem();
+    }
+
+    // Another user's lock file, which another process holds.
+    const auto sharedLock = sharedFolder.getChildFile (vlib::GlobalPropertiesFile::lockName);
+    ASSERT_TRUE (sharedLock.create());
+    const auto* nobody = ::getpwnam ("nobody");
+    ASSERT_NE (nobody, nullptr);
+    ASSERT_EQ (::chown (sharedLock.getFullPathName().toRawUTF8(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    const auto holder = startLockHolder (vlib::GlobalPropertiesFile::lockName);
+    ASSERT_NE (holder, nullptr);
+    ASSERT_TRUE (testing_helpers::runMessageLoopUntil ([] { return isLockHeldElsewhere (vlib::GlobalPropertiesFile::lockName); }, 30000));
+
+    writeSettings (file, { { "GlobalScaleFactor", "1.5" }, { "OtherKey", "kept" } });
+
+    // Waiting for that lock would leave the file unread and store nothing.
+    const auto openedAt = juce::Time::getMillisecondCounter();
+    auto editor = std::make_unique<EditorSettings>();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - openedAt, maximumSettingsWaitMs);
+    EXPECT_FLOAT_EQ (currentScale(), 1.5f);
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.25f);
+
+    const auto closedAt = juce::Time::getMillisecondCounter();
+    editor.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - closedAt, maximumSettingsWaitMs);
+
+    auto stored = readSettings (file);
+    EXPECT_EQ (stored["GlobalScaleFactor"], "1.25");
+    EXPECT_EQ (stored["OtherKey"], "kept");
+
+    holder->kill();
+    ASSERT_TRUE (holder->waitForProcessToFinish (30000));
 }

@@ -1,12 +1,12 @@
 // properties-writer KEY ROUNDS
-// properties-writer --hold-lock MILLISECONDS
+// properties-writer --hold-lock MILLISECONDS [LOCK]
 //
 // ROUNDS times: opens the global settings (loading them), sets KEY to the round's number
 // and closes them again (saving them). Ends with 0, with 2 when a load found a file it
 // could not read, and with 1 on wrong arguments.
 //
-// With --hold-lock: takes the settings' inter-process lock, waiting for it as long as it
-// takes, holds it for the given time and ends with 0.
+// With --hold-lock: takes the settings' inter-process lock (or the one named LOCK),
+// waiting for it as long as it takes, holds it for the given time and ends with 0.
 
 #include <juce_events/juce_events.h>
 
@@ -16,13 +16,13 @@
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    const juce::String key (argc > 1 ? argv[1] : "");
+    if (argc != 3 && ! (argc == 4 && key == "--hold-lock"))
     {
-        std::cerr << "usage: properties-writer KEY ROUNDS | properties-writer --hold-lock MILLISECONDS\n";
+        std::cerr << "usage: properties-writer KEY ROUNDS | properties-writer --hold-lock MILLISECONDS [LOCK]\n";
         return 1;
     }
 
-    const juce::String key (argv[1]);
     const auto number = juce::String (argv[2]).getIntValue();
     if (key.isEmpty() || number <= 0)
     {
@@ -32,7 +32,7 @@ int main (int argc, char** argv)
 
     if (key == "--hold-lock")
     {
-        juce::InterProcessLock lock (vlib::GlobalPropertiesFile::lockName);
+        juce::InterProcessLock lock (argc == 4 ? juce::String (argv[3]) : vlib::GlobalPropertiesFile::getLockName());
         const juce::InterProcessLock::ScopedLockType held (lock);
         if (! held.isLocked())
             return 1;

@@ -12,7 +12,8 @@ namespace vlib
 
     The file is loaded when the first handle is made and written when the last one goes,
     both under an inter-process lock; nothing is saved on a timer. Neither waits long for
-    the lock, and only a regular file of a sane size is read. Use it on the message thread.
+    the lock, and only a regular file of a sane size is read. A save that cannot be
+    written whole leaves the old file as it was. Use it on the message thread.
 */
 class GlobalPropertiesFile
 {
@@ -26,13 +27,19 @@ public:
 
     static constexpr const char* lockName = "Calmor PrimoGlobalPropertiesFile";
 
+    /** The name the inter-process lock is taken under. On Linux it is the full path of a
+        file called lockName beside the settings, so the lock is the user's own: the
+        framework would otherwise keep it in a temporary folder that every user shares.
+    */
+    static juce::String getLockName();
+
     // Another process may hold the lock for as long as it likes: loading and saving wait
     // for it no longer than this. Settings loaded without it stay in memory, never stored.
     static constexpr int lockTimeoutMs = 1000;
 
     // The plug-in writes a few hundred bytes. A larger file, or one that unpacks to more,
-    // is not read (nor replaced): the framework's reading time grows with the square of
-    // the number of keys, on the message thread.
+    // is not read but replaced at the next save: the framework's reading time grows with
+    // the square of the number of keys, on the message thread.
     static constexpr juce::int64 maximumFileBytes = 16 * 1024;
 
 private:
