@@ -49,6 +49,21 @@ calmor_replace_once(wrapper "refuse a state trailer that does not fit"
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
 ]==])
 
+calmor_replace_once(wrapper "a parameter reads back what it holds"
+[==[
+                if (! owner.vst3IsPlaying)
+                    setValueAndNotifyIfChanged (param, (float) v);
+]==] [==[
+                if (! owner.vst3IsPlaying)
+                {
+                    setValueAndNotifyIfChanged (param, (float) v);
+
+                    // A parameter may hold another value than it was sent (a switch takes the
+                    // nearer end): the host reads back what it holds, saves and restores.
+                    valueNormalized = param.getValue();
+                }
+]==])
+
 calmor_replace_once(wrapper "process over-long blocks in pieces"
 [==[
             if      (processSetup.symbolicSampleSize == Vst::kSample32) processAudio<float>  (data);
