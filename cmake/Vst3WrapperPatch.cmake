@@ -58,9 +58,11 @@ calmor_replace_once(wrapper "a parameter reads back what it holds"
                 {
                     setValueAndNotifyIfChanged (param, (float) v);
 
-                    // A parameter may hold another value than it was sent (a switch takes the
-                    // nearer end): the host reads back what it holds, saves and restores.
-                    valueNormalized = param.getValue();
+                    // A parameter of steps may hold another value than it was sent (a switch
+                    // takes the nearer end): the host reads back the step it holds, which is
+                    // what it saves and restores.
+                    if (info.stepCount > 0)
+                        valueNormalized = param.getValue();
                 }
 ]==])
 

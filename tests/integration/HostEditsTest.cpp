@@ -176,3 +176,23 @@ TEST_F (HostEdits, PlayedAutomationSavesTheNearerEndAndIsNotReportedBack)
     EXPECT_EQ (edits.total(), 0) << edits.begun << " begun, " << edits.performed << " performed, " << edits.ended
                                  << " ended, " << edits.fromBlocks << " handed back from blocks";
 }
+
+// Only a parameter of steps reads back the step it took: a continuous one reads back exactly
+// what the host's view sent it, however the plug-in rounds it inside.
+TEST_F (HostEdits, AContinuousParameterReadsBackWhatTheHostSent)
+{
+    struct Case
+    {
+        const char* title;
+        double sent;
+    };
+    const Case cases[] { { "Threshold", 0.123456789 }, { "Stereo Link", 0.3337 }, { "Low Freq", 0.0021 }, { "Range 2", 0.50005 } };
+
+    for (const auto& c : cases)
+    {
+        const auto id = plugin->findParameter (c.title);
+        ASSERT_TRUE (id.has_value()) << c.title;
+        plugin->setParamNormalized (*id, c.sent);
+        EXPECT_EQ (plugin->getParamNormalized (*id), c.sent) << c.title;
+    }
+}

@@ -218,7 +218,7 @@ struct DirectPlugin::Impl
             }
         }
 
-        if (component == nullptr || component->initialize (hostApplication) != kResultOk)
+        if (component == nullptr || component->initialize (&hostApplication) != kResultOk)
         {
             error = "no audio effect could be made";
             return false;
@@ -234,7 +234,7 @@ struct DirectPlugin::Impl
         }
 
         controller = owned (createdController);
-        if (controller->initialize (hostApplication) != kResultOk)
+        if (controller->initialize (&hostApplication) != kResultOk)
         {
             error = "the controller did not initialise";
             return false;
@@ -267,7 +267,7 @@ struct DirectPlugin::Impl
 
     juce::DynamicLibrary library;
     bool entered = false;
-    IPtr<Vst::HostApplication> hostApplication = owned (new Vst::HostApplication());
+    Vst::HostApplication hostApplication; // counts no references either
     ComponentHandler handler;
     std::atomic<int> editsFromBlocks { 0 };
     IPtr<IPluginFactory> factory;
