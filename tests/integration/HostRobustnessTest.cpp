@@ -343,3 +343,62 @@ TEST (HostRobustness, StateAndParametersFromOtherThreadsWhileAudioRuns)
 
     EXPECT_TRUE (outputWellFormed);
 }
+
+// A host may hand over blocks whose buses do not match the layout, longer than it prepared
+// for as well: more channels on a bus than the layout has, a bus more than the plug-in has,
+// or a channel fewer. The plug-in reads and writes nothing outside the host's channels and
+// its own buffers, every output the host gave comes back silent at any length, and the next
+// block of the right shape is processed as usual.
+TEST (HostRobustness, BlocksWhoseBusesDoNotFitTheLayoutComeOutSilentAtAnyLength)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> inputs, outputs;
+    };
+    // clang-format off
+    const Case cases[] { { "8 input channels", { 8 }, { 2 } },       { "8 output channels", { 2 }, { 8 } },
+                         { "8 channels each way", { 8 }, { 8 } },    { "a second input bus", { 2, 2 }, { 2 } },
+                         { "a second output bus", { 2 }, { 2, 2 } }, { "1 input channel", { 1 }, { 2 } } };
+    // clang-format on
+    const auto preparedSize = 256;
+
+    const auto buffersFor = [] (const std::vector<int>& channelsPerBus, int length, float fill) {
+        std::vector<juce::AudioBuffer<float>> buses;
+        for (const auto channels : channelsPerBus)
+        {
+            buses.emplace_back (channels, length);
+            for (int c = 0; c < channels; ++c)
+                juce::FloatVectorOperations::fill (buses.back().getWritePointer (c), fill, length);
+        }
+        return buses;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto plugin = loadTestBundleDirectly();
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (plugin->prepare (48000.0, preparedSize));
+
+        for (const int length : { preparedSize + 1, 4 * preparedSize + 37, preparedSize, 7 })
+        {
+            SCOPED_TRACE ("blocks of " + juce::String (length));
+            auto inputs = buffersFor (c.inputs, length, 0.5f);
+            auto outputs = buffersFor (c.outputs, length, 0.25f); // what a previous block left
+
+            plugin->process (inputs, outputs, length);
+
+            for (size_t bus = 0; bus < outputs.size(); ++bus)
+                for (int ch = 0; ch < outputs[bus].getNumChannels(); ++ch)
+                    EXPECT_EQ (outputs[bus].getMagnitude (ch, 0, length), 0.0f) << "output bus " << bus << ", channel " << ch;
+        }
+
+        const auto length = 4 * preparedSize + 37;
+        auto inputs = buffersFor ({ 2 }, length, 0.5f);
+        auto outputs = buffersFor ({ 2 }, length, 0.0f);
+        ASSERT_TRUE (plugin->process (inputs, outputs, length));
+        EXPECT_TRUE (isWellFormed (outputs[0], 2));
+        EXPECT_GT (outputs[0].getMagnitude (0, length - preparedSize, preparedSize), 0.1f);
+    }
+}

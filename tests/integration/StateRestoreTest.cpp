@@ -3,6 +3,7 @@
 #include "tests/helpers/MessageLoop.h"
 #include "tests/integration/TestBundle.h"
 
+#include <atomic>
 #include <cmath>
 #include <random>
 
@@ -157,11 +158,23 @@ TEST (StateRestore, MidStreamRestoresSoundAsInANewInstance)
     }
 }
 
-// A host may send a switch any normalised value. It reads back 0 or 1, the nearer end,
-// and a saved state gives back exactly what it read, as pluginval's randomised state
-// test expects of every parameter.
-TEST (StateRestore, SwitchesReadBackAndRestoreAsTheNearerEnd)
+// The framework's host sends the switches values between their ends. It keeps the value it
+// sent, which shows as the nearer end; a saved state gives back exactly that end; and the
+// plug-in reports no edit: the instance's listeners hear of no change and no gesture while
+// the host only sets values and plays.
+TEST (StateRestore, SwitchesRestoreAsTheNearerEndOfWhatTheHostSent)
 {
+    struct EditListener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++heard; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++heard; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++heard; }
+
+        // The plug-in may report from a thread of its own.
+        std::atomic<int> heard { 0 };
+    };
+
     auto plugin = loadTestBundle();
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (plugin->prepare (sampleRate, blockSize));
@@ -170,6 +183,9 @@ TEST (StateRestore, SwitchesReadBackAndRestoreAsTheNearerEnd)
     for (auto* name : { "HPF Enable", "LPF Enable", "HF Bias", "Bypass" })
         switches.push_back (plugin->findParameter (name));
     ASSERT_EQ (std::count (switches.begin(), switches.end(), nullptr), 0);
+
+    EditListener listener;
+    plugin->getInstance().addListener (&listener);
 
     std::mt19937 random (23757);
     std::uniform_real_distribution<float> inBetween (0.001f, 0.999f);
@@ -184,9 +200,11 @@ TEST (StateRestore, SwitchesReadBackAndRestoreAsTheNearerEnd)
             nearerEnds.push_back (sent >= 0.5f ? 1.0f : 0.0f);
         }
 
-        // The values reach the plug-in through its controller and with the next block.
+        // The values reach the plug-in through its controller and with the next block; an
+        // edit the plug-in made of them would reach the listener meanwhile.
         audio.clear();
         plugin->process (audio);
+        testing_helpers::runMessageLoop (150);
         return nearerEnds;
     };
 
@@ -201,16 +219,19 @@ TEST (StateRestore, SwitchesReadBackAndRestoreAsTheNearerEnd)
     {
         SCOPED_TRACE (round);
         const auto expected = sendInBetweenValues();
-        EXPECT_TRUE (testing_helpers::runMessageLoopUntil ([&] { return readBack() == expected; }, 2000));
         EXPECT_EQ (switches[0]->getCurrentValueAsText(), expected[0] != 0.0f ? "On" : "Off");
         EXPECT_EQ (switches[3]->getCurrentValueAsText(), expected[3] != 0.0f ? "Bypassed" : "Normal");
 
         const auto state = plugin->saveState();
         sendInBetweenValues();
-        testing_helpers::runMessageLoop (100);
+        EXPECT_EQ (listener.heard.load(), 0);
 
+        // Restoring is the host's own doing, and the listener hears it.
         plugin->restoreState (state);
         testing_helpers::runMessageLoop (100);
         EXPECT_EQ (readBack(), expected);
+        listener.heard = 0;
     }
+
+    plugin->getInstance().removeListener (&listener);
 }
