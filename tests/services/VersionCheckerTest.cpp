@@ -109,7 +109,7 @@ TEST_F (VersionCheckerTest, ReplyIsComparedWithTheBuiltInVersion)
     // clang-format off
     const Case cases[] = {
         { "3.0.7", true },   { "3.1", true },     { "4", true },   { "3.0.10", true },
-        { "3.0.6.1", true }, { "4294967299.0", true },
+        { "3.0.6.1", true }, { "99999.99999.99999.99999", true },
         { "3.0.5", false },  { "2.99.99", false }, { "3.0", false }, { "3.0.6.0", false },
     };
     // clang-format on
@@ -158,6 +158,14 @@ TEST_F (VersionCheckerTest, ReplyThatIsNoVersionChangesNothing)
         { "an HTML page", text (html) },
         { "a megabyte of digits", repeated ('7', 1 << 20) },
         { "just too long for a version", repeated ('7', vlib::VersionChecker::maximumReplyBytes + 1) },
+        { "the longest reply taken in, all digits", repeated ('9', vlib::VersionChecker::maximumReplyBytes) },
+        { "200 dots between 4 and 1", text ("4" + juce::String::repeatedString (".", 200) + "1") },
+        { "a number of six digits", text ("3.0.100000") },
+        { "a number past 32 bits", text ("4294967299.0") },
+        { "five numbers", text ("3.0.6.0.1") },
+        { "a leading zero", text ("3.0.07") },
+        { "two dots together", text ("3..7") },
+        { "a dot at the end", text ("3.0.7.") },
     };
 
     // A newer version is already known from the settings; nothing here may undo that.
@@ -179,18 +187,6 @@ TEST_F (VersionCheckerTest, ReplyThatIsNoVersionChangesNothing)
 
         EXPECT_EQ (storedLatestVersion(), "3.0.9");
     }
-}
-
-TEST_F (VersionCheckerTest, LongestAcceptedReplyIsStillAVersion)
-{
-    auto reply = repeated ('9', vlib::VersionChecker::maximumReplyBytes);
-    LocalHttpServer server (reply);
-
-    vlib::VersionChecker checker (server.getUrl());
-    runRequest (checker);
-
-    EXPECT_TRUE (checker.getStatus().updateAvailable);
-    EXPECT_EQ (checker.getStatus().latestVersion.length(), vlib::VersionChecker::maximumReplyBytes);
 }
 
 TEST_F (VersionCheckerTest, StoredNewerVersionSurvivesAFailedRequest)
