@@ -359,12 +359,14 @@ TEST_F (VersionCheckerTest, DeletingTheCheckerPartWayReturnsPromptly)
     };
 
     // Each takes well past a second to end by itself; deleting the checker must not wait
-    // for that, wherever the request stands.
+    // for that, wherever the request stands. In a stall nothing but the cancel's wake-up
+    // ends the request's wait before its 10 s time-out.
     const Case cases[] = {
+        { "a connection that never completes", B::neverAccept, "3.0.7", -1 },
         { "no answer", B::neverAnswer, "3.0.7", 0 },
         { "headers only", B::headersOnly, "3.0.7", 0 },
         { "two bytes of five, then silence", B::partOfBody, "3.0.7", 2 },
-        { "a byte every half second", B::trickle, "3.0.7.0.0.0.0.0.0.0", 2 },
+        { "a byte every half second", B::trickle, "3.0.7.1", 2 },
     };
 
     for (const auto& c : cases)
@@ -375,16 +377,28 @@ TEST_F (VersionCheckerTest, DeletingTheCheckerPartWayReturnsPromptly)
         auto checker = std::make_unique<vlib::VersionChecker> (server.getUrl());
 
         ASSERT_TRUE (checker->startThread());
-        ASSERT_TRUE (server.waitForRequest (30000));
-        ASSERT_TRUE (server.waitForBodyBytesSent (c.bodyBytesSentFirst, 30000));
-        juce::Thread::sleep (200);
+        if (c.bodyBytesSentFirst >= 0)
+        {
+            ASSERT_TRUE (server.waitForRequest (30000));
+            ASSERT_TRUE (server.waitForBodyBytesSent (c.bodyBytesSentFirst, 30000));
+        }
+
+        // Half a second on, the request has settled into its wait (curl looks at a new
+        // connection once more after 200 ms).
+        juce::Thread::sleep (500);
+        ASSERT_TRUE (checker->isThreadRunning());
 
         const auto startedAt = juce::Time::getMillisecondCounter();
         checker.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - startedAt, 2000u);
+
+        // Woken, the request ends within milliseconds, under a sanitizer on a loaded
+        // machine too; left asleep, it would end at its time-out, over nine seconds on.
+        // Half the time-out parts the two with seconds to spare on either side.
+        EXPECT_LT (juce::Time::getMillisecondCounter() - startedAt, (juce::uint32) vlib::VersionChecker::requestTimeoutMs / 2);
 
         dispatchFor (50);
         EXPECT_EQ (storedLatestVersion(), "3.0.6");
+        EXPECT_EQ (server.getNumRequests(), c.bodyBytesSentFirst >= 0 ? 1 : 0);
     }
 }
 

@@ -91,10 +91,10 @@ bool setOptions (CURL* easy, const juce::String& address, Reply& reply, int time
         // Removing a request whose name lookup is still running then leaves the lookup
         // behind instead of waiting for it.
         && curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK
-        && curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) timeoutMs) == CURLE_OK
-        // A server that sends less than 100 bytes a second for the whole time-out is given up.
-        && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, 100L) == CURLE_OK
-        && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, (long) ((timeoutMs + 999) / 1000)) == CURLE_OK
+        // The whole request, a stalled server's included, within the time-out. Curl's
+        // low-speed check would do for a stall too, but it wakes the request's wait every
+        // second, which would hide a cancel that fails to wake it.
+        && curl_easy_setopt (easy, CURLOPT_TIMEOUT_MS, (long) timeoutMs) == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, appendBody) == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_WRITEDATA, &reply) == CURLE_OK;
 }
@@ -150,9 +150,10 @@ juce::String UpdateRequest::perform()
         if (curl_multi_perform (handles.multi, &numRunning) != CURLM_OK || numRunning == 0)
             break;
 
-        // Sleeps until a socket is ready, curl has a time-out due, or cancel wakes it.
+        // Sleeps until a socket is ready, curl has a time-out of its own due, or cancel
+        // wakes it: nothing else needs a turn of the loop, so the sleep has no short limit.
         if (cancelled.load (std::memory_order_acquire)
-            || curl_multi_poll (handles.multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+            || curl_multi_poll (handles.multi, nullptr, 0, timeoutMs, nullptr) != CURLM_OK)
             break;
     }
 

@@ -78,8 +78,8 @@ public:
     // The request reads no more of a reply than this; a plain version is far shorter.
     static constexpr int maximumReplyBytes = 256;
 
-    // Bounds a request to a server that accepts but stalls; deleting the checker
-    // abandons a request at once.
+    // Bounds the whole request, to a server that accepts but stalls too; deleting the
+    // checker abandons a request at once.
     static constexpr int requestTimeoutMs = 10000;
 
     struct DelayedStarter : public juce::Timer
