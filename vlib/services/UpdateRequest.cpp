@@ -1,10 +1,21 @@
 #include "vlib/services/UpdateRequest.h"
 
+#if VLIB_UPDATE_REQUEST_USES_CURL
 #include <curl/curl.h>
 #include <dlfcn.h>
+#endif
 
 namespace vlib
 {
+
+UpdateRequest::UpdateRequest (const juce::URL& url, int maximumBytes, int timeout)
+    : address (url.toString (false)),
+      maximumBodyBytes (maximumBytes),
+      timeoutMs (timeout)
+{
+}
+
+#if VLIB_UPDATE_REQUEST_USES_CURL
 
 namespace
 {
@@ -77,26 +88,58 @@ struct Handles
     JUCE_DECLARE_NON_COPYABLE (Handles)
 };
 
-bool setOptions (CURL* easy, const juce::String& address, Reply& reply, int timeoutMs)
+// Options every libcurl in use has known for many years; the request is not made
+// without any of them.
+bool setRequiredOptions (CURL* easy, const juce::String& address, Reply& reply, int timeoutMs)
 {
     static const auto userAgent = juce::String ("curl/") + curl_version_info (CURLVERSION_NOW)->version;
 
     return curl_easy_setopt (easy, CURLOPT_URL, address.toRawUTF8()) == CURLE_OK
-        && curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
-        && curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_MAXREDIRS, 5L) == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_USERAGENT, userAgent.toRawUTF8()) == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
-        // Removing a request whose name lookup is still running then leaves the lookup
-        // behind instead of waiting for it.
-        && curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK
         // The whole request, a stalled server's included, within the time-out. Curl's
         // low-speed check would do for a stall too, but it wakes the request's wait every
         // second, which would hide a cancel that fails to wake it.
         && curl_easy_setopt (easy, CURLOPT_TIMEOUT_MS, (long) timeoutMs) == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, appendBody) == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_WRITEDATA, &reply) == CURLE_OK;
+}
+
+// The options below came with later versions. The library loaded at run time may be
+// older than the headers, and then refuses them; each refusal falls back or leaves the
+// option out, so the request is still made.
+
+// Only http and https, for the address and for every redirect.
+void restrictProtocols (CURL* easy)
+{
+#if LIBCURL_VERSION_NUM >= 0x075500
+    if (curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+        && curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK)
+        return;
+#endif
+
+    // The bit masks that the names replaced, known since libcurl 7.19.4.
+    constexpr auto httpOnly = (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS);
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    curl_easy_setopt (easy, CURLOPT_PROTOCOLS, httpOnly);
+    curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS, httpOnly);
+#pragma GCC diagnostic pop
+}
+
+// Removing a request whose name lookup is still running then leaves the lookup behind
+// instead of waiting for it. Without it (before libcurl 7.87) a cancel during a name
+// lookup waits until the lookup ends.
+void abandonNameLookupsOnRemoval (CURL* easy)
+{
+#if LIBCURL_VERSION_NUM >= 0x075700
+    curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L);
+#else
+    juce::ignoreUnused (easy);
+#endif
 }
 
 bool finishedWell (CURLM* multi, CURL* easy)
@@ -117,13 +160,6 @@ bool finishedWell (CURLM* multi, CURL* easy)
 }
 } // namespace
 
-UpdateRequest::UpdateRequest (const juce::URL& url, int maximumBytes, int timeout)
-    : address (url.toString (false)),
-      maximumBodyBytes (maximumBytes),
-      timeoutMs (timeout)
-{
-}
-
 juce::String UpdateRequest::perform()
 {
     keepCurlLoaded();
@@ -133,8 +169,11 @@ juce::String UpdateRequest::perform()
     reply.cancelled = &cancelled;
 
     Handles handles;
-    if (! handles.isValid() || ! setOptions (handles.easy, address, reply, timeoutMs))
+    if (! handles.isValid() || ! setRequiredOptions (handles.easy, address, reply, timeoutMs))
         return {};
+
+    restrictProtocols (handles.easy);
+    abandonNameLookupsOnRemoval (handles.easy);
 
     {
         const juce::ScopedLock sl (lock);
@@ -177,5 +216,86 @@ void UpdateRequest::cancel()
     if (waitingMulti != nullptr)
         curl_multi_wakeup (static_cast<CURLM*> (waitingMulti));
 }
+
+#else
+
+namespace
+{
+// The body of a 200 answer, read whole within the size limit and within the time-out
+// after the headers; empty otherwise. The stream's cancel ends any read under way.
+juce::String readBody (juce::WebInputStream& stream, int maximumBodyBytes, int timeoutMs, const std::atomic<bool>& cancelled)
+{
+    if (! stream.connect (nullptr) || stream.isError() || stream.getStatusCode() != 200)
+        return {};
+
+    const auto length = stream.getTotalLength();
+    if (length > maximumBodyBytes)
+        return {};
+
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    juce::MemoryBlock body;
+
+    for (;;)
+    {
+        if (cancelled.load (std::memory_order_acquire) || juce::Time::getMillisecondCounterHiRes() > deadline)
+            return {};
+
+        // When the length is known, no more than the rest is asked for, so no read waits
+        // on bytes that will never come.
+        char buffer[64];
+        const auto wanted = length < 0 ? (juce::int64) sizeof (buffer)
+                                       : juce::jmin ((juce::int64) sizeof (buffer), length - (juce::int64) body.getSize());
+        if (wanted == 0)
+            break;
+
+        const auto numRead = stream.read (buffer, (int) wanted);
+        if (numRead <= 0)
+            break;
+
+        body.append (buffer, (size_t) numRead);
+        if (body.getSize() > (size_t) maximumBodyBytes)
+            return {};
+    }
+
+    const auto whole = length < 0 ? stream.isExhausted() && ! stream.isError()
+                                  : (juce::int64) body.getSize() == length;
+
+    return whole ? body.toString() : juce::String();
+}
+} // namespace
+
+juce::String UpdateRequest::perform()
+{
+    juce::WebInputStream stream (juce::URL (address), false);
+    stream.withConnectionTimeout (timeoutMs).withNumRedirectsToFollow (5);
+
+    {
+        const juce::ScopedLock sl (lock);
+        if (cancelled.load (std::memory_order_acquire))
+            return {};
+
+        waitingStream = &stream;
+    }
+
+    const auto body = readBody (stream, maximumBodyBytes, timeoutMs, cancelled);
+
+    {
+        const juce::ScopedLock sl (lock);
+        waitingStream = nullptr;
+    }
+
+    return cancelled.load (std::memory_order_acquire) ? juce::String() : body;
+}
+
+void UpdateRequest::cancel()
+{
+    cancelled.store (true, std::memory_order_release);
+
+    const juce::ScopedLock sl (lock);
+    if (waitingStream != nullptr)
+        waitingStream->cancel();
+}
+
+#endif
 
 } // namespace vlib

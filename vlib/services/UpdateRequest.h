@@ -4,6 +4,15 @@
 
 #include <atomic>
 
+// Where the framework's own networking is libcurl, the request drives libcurl itself, so
+// that a cancel can wake it whatever it waits for; elsewhere it reads the framework's
+// stream, which calls only the framework.
+#if (JUCE_LINUX || JUCE_BSD) && JUCE_USE_CURL
+#define VLIB_UPDATE_REQUEST_USES_CURL 1
+#else
+#define VLIB_UPDATE_REQUEST_USES_CURL 0
+#endif
+
 namespace vlib
 {
 
@@ -31,9 +40,13 @@ private:
 
     std::atomic<bool> cancelled { false };
 
-    // The request's wait set while perform runs, so cancel can wake it.
+    // What the request waits in while perform runs, so cancel can wake it.
     juce::CriticalSection lock;
+#if VLIB_UPDATE_REQUEST_USES_CURL
     void* waitingMulti = nullptr;
+#else
+    juce::WebInputStream* waitingStream = nullptr;
+#endif
 
     JUCE_DECLARE_NON_COPYABLE (UpdateRequest)
 };
