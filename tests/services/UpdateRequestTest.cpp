@@ -131,6 +131,34 @@ TEST_F (UpdateRequestTest, CancelFromAnotherThreadEndsAStalledRequestAtOnce)
     }
 }
 
+TEST_F (UpdateRequestTest, AnswerNotWholeWithinTheTimeOutGivesNothing)
+{
+    using B = LocalHttpServer::Behaviour;
+
+    // A second for the whole request; the trickle would take two and a half.
+    constexpr auto shortTimeoutMs = 1000;
+
+    const std::pair<const char*, B> cases[] = {
+        { "a byte every half second", B::trickle },
+        { "no answer", B::neverAnswer },
+        { "headers only", B::headersOnly },
+        { "two bytes of five, then silence", B::partOfBody },
+    };
+
+    for (const auto& [name, behaviour] : cases)
+    {
+        SCOPED_TRACE (name);
+        LocalHttpServer server ("3.0.7", behaviour);
+        vlib::UpdateRequest request (server.getUrl(), limit, shortTimeoutMs);
+
+        const auto startedAt = juce::Time::getMillisecondCounter();
+        EXPECT_EQ (request.perform(), "");
+
+        // It ends at its time-out, well within ten times that on a loaded machine too.
+        EXPECT_LT (juce::Time::getMillisecondCounter() - startedAt, (juce::uint32) shortTimeoutMs * 10);
+    }
+}
+
 TEST_F (UpdateRequestTest, CancelledRequestAsksNothing)
 {
     LocalHttpServer server ("3.0.7");

@@ -221,9 +221,10 @@ void UpdateRequest::cancel()
 
 namespace
 {
-// The body of a 200 answer, read whole within the size limit and within the time-out
-// after the headers; empty otherwise. The stream's cancel ends any read under way.
-juce::String readBody (juce::WebInputStream& stream, int maximumBodyBytes, int timeoutMs, const std::atomic<bool>& cancelled)
+// The body of a 200 answer, read whole within the size limit before the deadline; empty
+// otherwise. The framework bounds the connection and each read by the time-out, and the
+// stream's cancel ends either while under way.
+juce::String readBody (juce::WebInputStream& stream, int maximumBodyBytes, double deadline, const std::atomic<bool>& cancelled)
 {
     if (! stream.connect (nullptr) || stream.isError() || stream.getStatusCode() != 200)
         return {};
@@ -232,27 +233,19 @@ juce::String readBody (juce::WebInputStream& stream, int maximumBodyBytes, int t
     if (length > maximumBodyBytes)
         return {};
 
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    // A read waits until all it asks for has come, so the body is read a byte at a time:
+    // the deadline is then looked at whenever a byte comes, or the read's own time-out ends.
     juce::MemoryBlock body;
-
-    for (;;)
+    while (length < 0 || (juce::int64) body.getSize() < length)
     {
         if (cancelled.load (std::memory_order_acquire) || juce::Time::getMillisecondCounterHiRes() > deadline)
             return {};
 
-        // When the length is known, no more than the rest is asked for, so no read waits
-        // on bytes that will never come.
-        char buffer[64];
-        const auto wanted = length < 0 ? (juce::int64) sizeof (buffer)
-                                       : juce::jmin ((juce::int64) sizeof (buffer), length - (juce::int64) body.getSize());
-        if (wanted == 0)
+        char byte = 0;
+        if (stream.read (&byte, 1) != 1)
             break;
 
-        const auto numRead = stream.read (buffer, (int) wanted);
-        if (numRead <= 0)
-            break;
-
-        body.append (buffer, (size_t) numRead);
+        body.append (&byte, 1);
         if (body.getSize() > (size_t) maximumBodyBytes)
             return {};
     }
@@ -266,6 +259,8 @@ juce::String readBody (juce::WebInputStream& stream, int maximumBodyBytes, int t
 
 juce::String UpdateRequest::perform()
 {
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
     juce::WebInputStream stream (juce::URL (address), false);
     stream.withConnectionTimeout (timeoutMs).withNumRedirectsToFollow (5);
 
@@ -277,7 +272,7 @@ juce::String UpdateRequest::perform()
         waitingStream = &stream;
     }
 
-    const auto body = readBody (stream, maximumBodyBytes, timeoutMs, cancelled);
+    const auto body = readBody (stream, maximumBodyBytes, deadline, cancelled);
 
     {
         const juce::ScopedLock sl (lock);

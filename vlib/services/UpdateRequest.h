@@ -17,10 +17,11 @@ namespace vlib
 {
 
 /** One GET of a short text, made on the calling thread, that another thread can abandon
-    at any moment, whatever the server or the name lookup is doing.
+    at any moment, whatever the server is doing; over libcurl, whatever the name lookup
+    is doing too.
 
-    Only a 200 answer whose body arrived whole and within the size limit counts; up to
-    five redirects are followed.
+    Only a 200 answer whose body arrived whole, within the size limit and the time-out,
+    counts; up to five redirects are followed.
 */
 class UpdateRequest
 {
