@@ -64,6 +64,8 @@ target_include_directories(CalmorPrimo PUBLIC
 # library that compiled the modules.
 target_compile_definitions(CalmorPrimo PUBLIC
     JUCE_WEB_BROWSER=0
+    # On Linux the framework's networking and vlib's update request then use libcurl,
+    # which NEEDS_CURL links there alone; elsewhere both use the system's networking.
     JUCE_USE_CURL=1
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0

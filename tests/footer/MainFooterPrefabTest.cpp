@@ -2,6 +2,7 @@
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/helpers/MessageLoop.h"
 #include "tests/services/LocalHttpServer.h"
+#include "tests/services/VersionTexts.h"
 #include "vlib/gui/MainFooterPrefab.h"
 #include "vlib/gui/Palette.h"
 
@@ -16,6 +17,11 @@ namespace
 const juce::String fullNames (juce::CharPointer_UTF8 ("VARNEL \xe2\x80\x94 CALMOR PRIMO"));
 const juce::String productOnly ("CALMOR PRIMO");
 const juce::String updateNotice (juce::CharPointer_UTF8 ("3.0.6 \xe2\x80\x94> 3.1.0"));
+
+juce::String noticeOf (const juce::String& version)
+{
+    return juce::String (juce::CharPointer_UTF8 ("3.0.6 \xe2\x80\x94> ")) + version;
+}
 const juce::Colour footerBackground (0xff191919);
 
 using MainFooterPrefabTest = FooterTest;
@@ -146,12 +152,71 @@ TEST_F (MainFooterPrefabTest, VersionLabelShowsTheBuiltInVersionOrTheUpdateNotic
 
 TEST_F (MainFooterPrefabTest, NewerVersionStoredByAnEarlierRunShowsAtOnce)
 {
-    vlib::VersionChecker::deleteInstance();
-    services_testing::writeSettings (settings.getSettingsFile(), { { "LatestCheckedVersion", "3.1.0" } });
-    installChecker (services_testing::makeRefusingUrl(), false);
+    struct Case
+    {
+        juce::String stored;
+        juce::String shown;
+    };
 
+    // Only a plain version shows; whatever else is stored leaves the layout as it is.
+    const Case cases[] = {
+        { "3.1.0", updateNotice },
+        { "99999.99999.99999.99999", noticeOf ("99999.99999.99999.99999") },
+        { juce::String::repeatedString ("7", 200), "3.0.6" },
+        { "4" + juce::String::repeatedString (".", 200) + "1", "3.0.6" },
+        { "3.0.07", "3.0.6" },
+    };
+
+    juce::Rectangle<int> names;
+    {
+        vlib::MainFooterPrefab nothingStored ("Calmor Primo");
+        nothingStored.setSize (584, 25);
+        names = nothingStored.nameButton.getBounds();
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        vlib::VersionChecker::deleteInstance();
+        services_testing::writeSettings (settings.getSettingsFile(), { { "LatestCheckedVersion", c.stored } });
+        installChecker (services_testing::makeRefusingUrl(), false);
+
+        vlib::MainFooterPrefab footer ("Calmor Primo");
+        footer.setSize (584, 25);
+        EXPECT_EQ (footer.versionButton.getButtonText(), c.shown);
+        EXPECT_EQ (footer.nameButton.getButtonText(), fullNames);
+        EXPECT_EQ (footer.nameButton.getBounds(), names);
+        EXPECT_LE (footer.nameButton.getRight(), footer.versionButton.getX());
+        EXPECT_EQ (footer.versionButton.getRight(), 533);
+    }
+}
+
+TEST_F (MainFooterPrefabTest, AnswersOfAnyLengthLeaveTheNamesInPlace)
+{
     vlib::MainFooterPrefab footer ("Calmor Primo");
-    EXPECT_EQ (footer.versionButton.getButtonText(), updateNotice);
+    footer.setSize (584, 25);
+    const auto names = footer.nameButton.getBounds();
+    ASSERT_EQ (footer.nameButton.getButtonText(), fullNames);
+
+    for (const auto& v : services_testing::makeVersionTextsOfEveryLength())
+    {
+        SCOPED_TRACE (v.text);
+
+        // A newer version is known; an answer that is not a plain version leaves it.
+        announceVersion ("3.0.9");
+        announceVersion (v.text);
+
+        const auto shown = v.plain ? (v.newer ? noticeOf (v.text) : juce::String ("3.0.6")) : noticeOf ("3.0.9");
+        EXPECT_EQ (footer.versionButton.getButtonText(), shown);
+        EXPECT_EQ (footer.versionButton.getRight(), 533);
+
+        EXPECT_EQ (footer.nameButton.getButtonText(), fullNames);
+        EXPECT_EQ (footer.nameButton.getBounds(), names);
+        EXPECT_LE (footer.nameButton.getRight(), footer.versionButton.getX());
+
+        if (HasFailure())
+            break;
+    }
 }
 
 TEST_F (MainFooterPrefabTest, FootersShareOneCheckerAndChangeTogether)

@@ -43,6 +43,10 @@ static void storeUpdateCheckAsDone()
 int main (int argc, char** argv)
 {
     const auto home = makeProcessHome();
+
+    // Requests for the test servers on this machine go straight to them, whatever proxy
+    // the environment names.
+    setenv ("no_proxy", "*", 1);
     ::testing::InitGoogleTest (&argc, argv);
 
     int result = 0;

@@ -49,6 +49,18 @@ LocalHttpServer::LocalHttpServer (Answer a)
     if (! listener.createListener (0, "127.0.0.1"))
         throw std::runtime_error ("cannot listen on 127.0.0.1");
 
+    if (answer.behaviour == Behaviour::neverAccept)
+    {
+        // With room for one waiting connection, taken here and never accepted, the system
+        // ignores every later attempt to connect: the client waits as for a lost server.
+        auto filler = std::make_unique<juce::StreamingSocket>();
+        if (::listen (listener.getRawSocketHandle(), 0) != 0 || ! filler->connect ("127.0.0.1", listener.getBoundPort(), 5000))
+            throw std::runtime_error ("cannot fill the queue of connections");
+
+        heldConnections.push_back (std::move (filler));
+        return;
+    }
+
     startThread();
 }
 
@@ -276,6 +288,7 @@ void LocalHttpServer::serve (std::unique_ptr<juce::StreamingSocket> client)
             return holdOpen();
 
         case Behaviour::neverAnswer:
+        case Behaviour::neverAccept:
             return;
     }
 }

@@ -26,7 +26,8 @@ public:
         neverAnswer, // reads the request and holds the connection open, silent
         headersOnly, // the headers, then silence
         partOfBody,  // the headers and the first two bytes of the body, then silence
-        resetInBody  // the headers and the first two bytes of the body, a pause, then a reset
+        resetInBody, // the headers and the first two bytes of the body, a pause, then a reset
+        neverAccept  // a full queue of connections: a client's connect never completes
     };
 
     // Redirects to the very address asked for, every time.

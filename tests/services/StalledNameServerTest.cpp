@@ -115,7 +115,11 @@ TEST (StalledNameServerTest, DeletingTheCheckerAbandonsANameLookupThatNeverEnds)
 
         const auto startedAt = juce::Time::getMillisecondCounter();
         checker.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - startedAt, 2000u);
+
+        // Left behind, the lookup costs the deletion milliseconds, under a sanitizer on a
+        // loaded machine too; waited for, it takes the resolver's ten seconds, two tries of
+        // five. Five seconds part the two with room on either side.
+        EXPECT_LT (juce::Time::getMillisecondCounter() - startedAt, 5000u);
     }
 
     ::close (nameServer);

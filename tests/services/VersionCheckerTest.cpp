@@ -109,7 +109,7 @@ TEST_F (VersionCheckerTest, ReplyIsComparedWithTheBuiltInVersion)
     // clang-format off
     const Case cases[] = {
         { "3.0.7", true },   { "3.1", true },     { "4", true },   { "3.0.10", true },
-        { "3.0.6.1", true }, { "4294967299.0", true },
+        { "3.0.6.1", true }, { "99999.99999.99999.99999", true },
         { "3.0.5", false },  { "2.99.99", false }, { "3.0", false }, { "3.0.6.0", false },
     };
     // clang-format on
@@ -158,6 +158,14 @@ TEST_F (VersionCheckerTest, ReplyThatIsNoVersionChangesNothing)
         { "an HTML page", text (html) },
         { "a megabyte of digits", repeated ('7', 1 << 20) },
         { "just too long for a version", repeated ('7', vlib::VersionChecker::maximumReplyBytes + 1) },
+        { "the longest reply taken in, all digits", repeated ('9', vlib::VersionChecker::maximumReplyBytes) },
+        { "200 dots between 4 and 1", text ("4" + juce::String::repeatedString (".", 200) + "1") },
+        { "a number of six digits", text ("3.0.100000") },
+        { "a number past 32 bits", text ("4294967299.0") },
+        { "five numbers", text ("3.0.6.0.1") },
+        { "a leading zero", text ("3.0.07") },
+        { "two dots together", text ("3..7") },
+        { "a dot at the end", text ("3.0.7.") },
     };
 
     // A newer version is already known from the settings; nothing here may undo that.
@@ -179,18 +187,6 @@ TEST_F (VersionCheckerTest, ReplyThatIsNoVersionChangesNothing)
 
         EXPECT_EQ (storedLatestVersion(), "3.0.9");
     }
-}
-
-TEST_F (VersionCheckerTest, LongestAcceptedReplyIsStillAVersion)
-{
-    auto reply = repeated ('9', vlib::VersionChecker::maximumReplyBytes);
-    LocalHttpServer server (reply);
-
-    vlib::VersionChecker checker (server.getUrl());
-    runRequest (checker);
-
-    EXPECT_TRUE (checker.getStatus().updateAvailable);
-    EXPECT_EQ (checker.getStatus().latestVersion.length(), vlib::VersionChecker::maximumReplyBytes);
 }
 
 TEST_F (VersionCheckerTest, StoredNewerVersionSurvivesAFailedRequest)
@@ -363,12 +359,14 @@ TEST_F (VersionCheckerTest, DeletingTheCheckerPartWayReturnsPromptly)
     };
 
     // Each takes well past a second to end by itself; deleting the checker must not wait
-    // for that, wherever the request stands.
+    // for that, wherever the request stands. In a stall nothing but the cancel's wake-up
+    // ends the request's wait before its 10 s time-out.
     const Case cases[] = {
+        { "a connection that never completes", B::neverAccept, "3.0.7", -1 },
         { "no answer", B::neverAnswer, "3.0.7", 0 },
         { "headers only", B::headersOnly, "3.0.7", 0 },
         { "two bytes of five, then silence", B::partOfBody, "3.0.7", 2 },
-        { "a byte every half second", B::trickle, "3.0.7.0.0.0.0.0.0.0", 2 },
+        { "a byte every half second", B::trickle, "3.0.7.1", 2 },
     };
 
     for (const auto& c : cases)
@@ -379,16 +377,28 @@ TEST_F (VersionCheckerTest, DeletingTheCheckerPartWayReturnsPromptly)
         auto checker = std::make_unique<vlib::VersionChecker> (server.getUrl());
 
         ASSERT_TRUE (checker->startThread());
-        ASSERT_TRUE (server.waitForRequest (30000));
-        ASSERT_TRUE (server.waitForBodyBytesSent (c.bodyBytesSentFirst, 30000));
-        juce::Thread::sleep (200);
+        if (c.bodyBytesSentFirst >= 0)
+        {
+            ASSERT_TRUE (server.waitForRequest (30000));
+            ASSERT_TRUE (server.waitForBodyBytesSent (c.bodyBytesSentFirst, 30000));
+        }
+
+        // Half a second on, the request has settled into its wait (curl looks at a new
+        // connection once more after 200 ms).
+        juce::Thread::sleep (500);
+        ASSERT_TRUE (checker->isThreadRunning());
 
         const auto startedAt = juce::Time::getMillisecondCounter();
         checker.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - startedAt, 2000u);
+
+        // Woken, the request ends within milliseconds, under a sanitizer on a loaded
+        // machine too; left asleep, it would end at its time-out, over nine seconds on.
+        // Half the time-out parts the two with seconds to spare on either side.
+        EXPECT_LT (juce::Time::getMillisecondCounter() - startedAt, (juce::uint32) vlib::VersionChecker::requestTimeoutMs / 2);
 
         dispatchFor (50);
         EXPECT_EQ (storedLatestVersion(), "3.0.6");
+        EXPECT_EQ (server.getNumRequests(), c.bodyBytesSentFirst >= 0 ? 1 : 0);
     }
 }
 

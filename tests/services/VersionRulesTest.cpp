@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/services/SettingsTestSupport.h"
+#include "tests/services/VersionTexts.h"
 #include "vlib/services/VersionChecker.h"
 
 using namespace services_testing;
@@ -228,7 +229,11 @@ TEST_F (VersionRulesTest, StoredNewerVersionShowsAtOnceAndIsStoredAgain)
 
 TEST_F (VersionRulesTest, StoredTextThatIsNoNewerVersionGivesNoNotice)
 {
-    for (const auto* stored : { "3.0.5", "3.0.6", "3.0.7\n", "garbage", "" })
+    const auto twoHundredDots = "4" + juce::String::repeatedString (".", 200) + "1";
+    const auto twoHundredDigits = juce::String::repeatedString ("7", 200);
+
+    for (const juce::String stored : { "3.0.5", "3.0.6", "3.0.7\n", "garbage", "", "3..7", "3.0.7.", "3.0.07", "3.0.7.1.1",
+                                       "3.0.100000", twoHundredDots.toRawUTF8(), twoHundredDigits.toRawUTF8() })
     {
         SCOPED_TRACE (stored);
         writeSettings (file, { { "LatestCheckedVersion", stored } });
@@ -239,5 +244,39 @@ TEST_F (VersionRulesTest, StoredTextThatIsNoNewerVersionGivesNoNotice)
         }
 
         EXPECT_EQ (readSettings (file)["LatestCheckedVersion"], "3.0.6");
+    }
+}
+
+TEST_F (VersionRulesTest, OnlyPlainVersionsOfAnyLengthAreTakenAndStored)
+{
+    // Held throughout, so the settings stay in memory from one checker to the next.
+    const vlib::GlobalPropertiesFile shared;
+    auto& values = shared.getFile();
+    const auto nowhere = makeRefusingUrl();
+
+    for (const auto& v : makeVersionTextsOfEveryLength())
+    {
+        SCOPED_TRACE (v.text);
+
+        // As an earlier run would have stored it...
+        values.setValue ("LatestCheckedVersion", v.text);
+        {
+            vlib::VersionChecker checker (nowhere);
+            const auto atStart = checker.getStatus();
+            EXPECT_EQ (atStart.updateAvailable, v.plain && v.newer);
+            EXPECT_EQ (atStart.latestVersion, v.plain ? v.text : juce::String());
+
+            // ...and as the server's reply, once a newer version is known.
+            checker.setLatestVersion ("3.0.9");
+            checker.setLatestVersion (v.text);
+            const auto afterReply = checker.getStatus();
+            EXPECT_EQ (afterReply.updateAvailable, ! v.plain || v.newer);
+            EXPECT_EQ (afterReply.latestVersion, v.plain ? v.text : juce::String ("3.0.9"));
+        }
+
+        EXPECT_EQ (values.getValue ("LatestCheckedVersion"), v.plain ? (v.newer ? v.text : juce::String ("3.0.6")) : juce::String ("3.0.9"));
+
+        if (HasFailure())
+            break;
     }
 }

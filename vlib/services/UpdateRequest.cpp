@@ -1,10 +1,21 @@
 #include "vlib/services/UpdateRequest.h"
 
+#if VLIB_UPDATE_REQUEST_USES_CURL
 #include <curl/curl.h>
 #include <dlfcn.h>
+#endif
 
 namespace vlib
 {
+
+UpdateRequest::UpdateRequest (const juce::URL& url, int maximumBytes, int timeout)
+    : address (url.toString (false)),
+      maximumBodyBytes (maximumBytes),
+      timeoutMs (timeout)
+{
+}
+
+#if VLIB_UPDATE_REQUEST_USES_CURL
 
 namespace
 {
@@ -77,26 +88,58 @@ struct Handles
     JUCE_DECLARE_NON_COPYABLE (Handles)
 };
 
-bool setOptions (CURL* easy, const juce::String& address, Reply& reply, int timeoutMs)
+// Options every libcurl in use has known for many years; the request is not made
+// without any of them.
+bool setRequiredOptions (CURL* easy, const juce::String& address, Reply& reply, int timeoutMs)
 {
     static const auto userAgent = juce::String ("curl/") + curl_version_info (CURLVERSION_NOW)->version;
 
     return curl_easy_setopt (easy, CURLOPT_URL, address.toRawUTF8()) == CURLE_OK
-        && curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
-        && curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_MAXREDIRS, 5L) == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_USERAGENT, userAgent.toRawUTF8()) == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
-        // Removing a request whose name lookup is still running then leaves the lookup
-        // behind instead of waiting for it.
-        && curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK
-        && curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) timeoutMs) == CURLE_OK
-        // A server that sends less than 100 bytes a second for the whole time-out is given up.
-        && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, 100L) == CURLE_OK
-        && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, (long) ((timeoutMs + 999) / 1000)) == CURLE_OK
+        // The whole request, a stalled server's included, within the time-out. Curl's
+        // low-speed check would do for a stall too, but it wakes the request's wait every
+        // second, which would hide a cancel that fails to wake it.
+        && curl_easy_setopt (easy, CURLOPT_TIMEOUT_MS, (long) timeoutMs) == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, appendBody) == CURLE_OK
         && curl_easy_setopt (easy, CURLOPT_WRITEDATA, &reply) == CURLE_OK;
+}
+
+// The options below came with later versions. The library loaded at run time may be
+// older than the headers, and then refuses them; each refusal falls back or leaves the
+// option out, so the request is still made.
+
+// Only http and https, for the address and for every redirect.
+void restrictProtocols (CURL* easy)
+{
+#if LIBCURL_VERSION_NUM >= 0x075500
+    if (curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+        && curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK)
+        return;
+#endif
+
+    // The bit masks that the names replaced, known since libcurl 7.19.4.
+    constexpr auto httpOnly = (long) (CURLPROTO_HTTP | CURLPROTO_HTTPS);
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    curl_easy_setopt (easy, CURLOPT_PROTOCOLS, httpOnly);
+    curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS, httpOnly);
+#pragma GCC diagnostic pop
+}
+
+// Removing a request whose name lookup is still running then leaves the lookup behind
+// instead of waiting for it. Without it (before libcurl 7.87) a cancel during a name
+// lookup waits until the lookup ends.
+void abandonNameLookupsOnRemoval (CURL* easy)
+{
+#if LIBCURL_VERSION_NUM >= 0x075700
+    curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L);
+#else
+    juce::ignoreUnused (easy);
+#endif
 }
 
 bool finishedWell (CURLM* multi, CURL* easy)
@@ -117,13 +160,6 @@ bool finishedWell (CURLM* multi, CURL* easy)
 }
 } // namespace
 
-UpdateRequest::UpdateRequest (const juce::URL& url, int maximumBytes, int timeout)
-    : address (url.toString (false)),
-      maximumBodyBytes (maximumBytes),
-      timeoutMs (timeout)
-{
-}
-
 juce::String UpdateRequest::perform()
 {
     keepCurlLoaded();
@@ -133,8 +169,11 @@ juce::String UpdateRequest::perform()
     reply.cancelled = &cancelled;
 
     Handles handles;
-    if (! handles.isValid() || ! setOptions (handles.easy, address, reply, timeoutMs))
+    if (! handles.isValid() || ! setRequiredOptions (handles.easy, address, reply, timeoutMs))
         return {};
+
+    restrictProtocols (handles.easy);
+    abandonNameLookupsOnRemoval (handles.easy);
 
     {
         const juce::ScopedLock sl (lock);
@@ -150,9 +189,10 @@ juce::String UpdateRequest::perform()
         if (curl_multi_perform (handles.multi, &numRunning) != CURLM_OK || numRunning == 0)
             break;
 
-        // Sleeps until a socket is ready, curl has a time-out due, or cancel wakes it.
+        // Sleeps until a socket is ready, curl has a time-out of its own due, or cancel
+        // wakes it: nothing else needs a turn of the loop, so the sleep has no short limit.
         if (cancelled.load (std::memory_order_acquire)
-            || curl_multi_poll (handles.multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+            || curl_multi_poll (handles.multi, nullptr, 0, timeoutMs, nullptr) != CURLM_OK)
             break;
     }
 
@@ -176,5 +216,81 @@ void UpdateRequest::cancel()
     if (waitingMulti != nullptr)
         curl_multi_wakeup (static_cast<CURLM*> (waitingMulti));
 }
+
+#else
+
+namespace
+{
+// The body of a 200 answer, read whole within the size limit before the deadline; empty
+// otherwise. The framework bounds the connection and each read by the time-out, and the
+// stream's cancel ends either while under way.
+juce::String readBody (juce::WebInputStream& stream, int maximumBodyBytes, double deadline, const std::atomic<bool>& cancelled)
+{
+    if (! stream.connect (nullptr) || stream.isError() || stream.getStatusCode() != 200)
+        return {};
+
+    const auto length = stream.getTotalLength();
+    if (length > maximumBodyBytes)
+        return {};
+
+    // A read waits until all it asks for has come, so the body is read a byte at a time:
+    // the deadline is then looked at whenever a byte comes, or the read's own time-out ends.
+    juce::MemoryBlock body;
+    while (length < 0 || (juce::int64) body.getSize() < length)
+    {
+        if (cancelled.load (std::memory_order_acquire) || juce::Time::getMillisecondCounterHiRes() > deadline)
+            return {};
+
+        char byte = 0;
+        if (stream.read (&byte, 1) != 1)
+            break;
+
+        body.append (&byte, 1);
+        if (body.getSize() > (size_t) maximumBodyBytes)
+            return {};
+    }
+
+    const auto whole = length < 0 ? stream.isExhausted() && ! stream.isError()
+                                  : (juce::int64) body.getSize() == length;
+
+    return whole ? body.toString() : juce::String();
+}
+} // namespace
+
+juce::String UpdateRequest::perform()
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    juce::WebInputStream stream (juce::URL (address), false);
+    stream.withConnectionTimeout (timeoutMs).withNumRedirectsToFollow (5);
+
+    {
+        const juce::ScopedLock sl (lock);
+        if (cancelled.load (std::memory_order_acquire))
+            return {};
+
+        waitingStream = &stream;
+    }
+
+    const auto body = readBody (stream, maximumBodyBytes, deadline, cancelled);
+
+    {
+        const juce::ScopedLock sl (lock);
+        waitingStream = nullptr;
+    }
+
+    return cancelled.load (std::memory_order_acquire) ? juce::String() : body;
+}
+
+void UpdateRequest::cancel()
+{
+    cancelled.store (true, std::memory_order_release);
+
+    const juce::ScopedLock sl (lock);
+    if (waitingStream != nullptr)
+        waitingStream->cancel();
+}
+
+#endif
 
 } // namespace vlib

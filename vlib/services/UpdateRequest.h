@@ -4,14 +4,24 @@
 
 #include <atomic>
 
+// Where the framework's own networking is libcurl, the request drives libcurl itself, so
+// that a cancel can wake it whatever it waits for; elsewhere it reads the framework's
+// stream, which calls only the framework.
+#if (JUCE_LINUX || JUCE_BSD) && JUCE_USE_CURL
+#define VLIB_UPDATE_REQUEST_USES_CURL 1
+#else
+#define VLIB_UPDATE_REQUEST_USES_CURL 0
+#endif
+
 namespace vlib
 {
 
 /** One GET of a short text, made on the calling thread, that another thread can abandon
-    at any moment, whatever the server or the name lookup is doing.
+    at any moment, whatever the server is doing; over libcurl, whatever the name lookup
+    is doing too.
 
-    Only a 200 answer whose body arrived whole and within the size limit counts; up to
-    five redirects are followed.
+    Only a 200 answer whose body arrived whole, within the size limit and the time-out,
+    counts; up to five redirects are followed.
 */
 class UpdateRequest
 {
@@ -31,9 +41,13 @@ private:
 
     std::atomic<bool> cancelled { false };
 
-    // The request's wait set while perform runs, so cancel can wake it.
+    // What the request waits in while perform runs, so cancel can wake it.
     juce::CriticalSection lock;
+#if VLIB_UPDATE_REQUEST_USES_CURL
     void* waitingMulti = nullptr;
+#else
+    juce::WebInputStream* waitingStream = nullptr;
+#endif
 
     JUCE_DECLARE_NON_COPYABLE (UpdateRequest)
 };

@@ -125,9 +125,26 @@ bool VersionChecker::isNewerVersion (const juce::String& text, const juce::Strin
     return false;
 }
 
+bool VersionChecker::isPlainVersion (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > maximumVersionLength || ! text.containsOnly ("0123456789."))
+        return false;
+
+    const auto numbers = juce::StringArray::fromTokens (text, ".", {});
+    if (numbers.size() > maximumVersionNumbers)
+        return false;
+
+    // One spelling per number: "07" is not written for 7.
+    for (const auto& number : numbers)
+        if (number.isEmpty() || number.length() > maximumVersionDigits || (number.length() > 1 && number[0] == '0'))
+            return false;
+
+    return true;
+}
+
 void VersionChecker::setLatestVersion (const juce::String& text)
 {
-    if (! text.containsOnly ("0123456789.") || text.isEmpty() || text == getBuiltInVersion())
+    if (! isPlainVersion (text) || text == getBuiltInVersion())
         return;
 
     const auto newer = isNewerVersion (text, getBuiltInVersion());

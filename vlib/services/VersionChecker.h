@@ -35,8 +35,8 @@ public:
     /** The request, on the checker's own thread. */
     void run() override;
 
-    /** Takes a version text from the settings or the server; anything that is not made of
-        digits and dots, and the built-in version itself, leave everything as it was.
+    /** Takes a version text from the settings or the server; anything that is not a plain
+        version, and the built-in version itself, leave everything as it was.
     */
     void setLatestVersion (const juce::String& text);
 
@@ -60,16 +60,26 @@ public:
     */
     static bool isNewerVersion (const juce::String& text, const juce::String& reference);
 
+    /** A version as the maker writes one: one to maximumVersionNumbers numbers joined by
+        single dots, each of one to maximumVersionDigits digits and without a leading zero.
+        Nothing else is stored or shown, so the footer's label stays short.
+    */
+    static bool isPlainVersion (const juce::String& text);
+
+    static constexpr int maximumVersionNumbers = 4;
+    static constexpr int maximumVersionDigits = 5;
+    static constexpr int maximumVersionLength = maximumVersionNumbers * (maximumVersionDigits + 1) - 1;
+
     static juce::URL getDefaultUpdateAddress();
     static juce::String getBuiltInVersion();
 
     static constexpr juce::int64 checkIntervalMs = 6 * 60 * 60 * 1000;
 
-    // A version text is a few bytes; a longer reply is not one.
+    // The request reads no more of a reply than this; a plain version is far shorter.
     static constexpr int maximumReplyBytes = 256;
 
-    // Bounds a request to a server that accepts but stalls; deleting the checker
-    // abandons a request at once.
+    // Bounds the whole request, to a server that accepts but stalls too; deleting the
+    // checker abandons a request at once.
     static constexpr int requestTimeoutMs = 10000;
 
     struct DelayedStarter : public juce::Timer
