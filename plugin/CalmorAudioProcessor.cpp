@@ -450,10 +450,13 @@ void CalmorAudioProcessor::linkDetector (const vlib::BufferView<float>& piece, b
 
 void CalmorAudioProcessor::takeBandLimits() noexcept
 {
-    // One load: the engine and both filters see the same pair, and the engine's two
-    // limits glide together, so no pair in between gets closer than the factor 10.
+    // One load: the engine and both filters take their targets from the same pair. Each
+    // limit then glides on its own, in step with the cut filter at it. Every glide ends
+    // on a pair under the factor-10 rule; on the way the limits stay more than a factor
+    // of 2 apart, far from where the band-passes would suffer.
     const auto limits = bandLimits.load();
-    vlib::setPendingInStep (core.lowFreq, limits.low, core.highFreq, limits.high);
+    core.lowFreq.pending = limits.low;
+    core.highFreq.pending = limits.high;
     highPass.cutoff.pending = limits.low;
     lowPass.cutoff.pending = limits.high;
 }
