@@ -60,7 +60,7 @@ struct Run
     std::vector<std::vector<float>> levels, minGains;
 };
 
-Run render (uint32_t bufferLength, double sampleRate, int channels, int prepared, int longBlock)
+Run render (uint32_t bufferLength, double sampleRate, int channels, int prepared, int longBlock, int blocks)
 {
     auto processor = std::make_unique<CalmorAudioProcessor> (bufferLength);
     setEveryStageOn (*processor);
@@ -68,7 +68,7 @@ Run render (uint32_t bufferLength, double sampleRate, int channels, int prepared
 
     Run run;
 
-    for (int b = 0; b < numBlocks; ++b)
+    for (int b = 0; b < blocks; ++b)
     {
         for (const auto& change : changes)
             if (change.block == b)
@@ -92,12 +92,12 @@ Run render (uint32_t bufferLength, double sampleRate, int channels, int prepared
 // The first block in which two runs differ, or -1.
 int firstDifference (const Run& a, const Run& b)
 {
-    for (int k = 0; k < numBlocks; ++k)
+    for (size_t k = 0; k < a.blocks.size(); ++k)
     {
         const auto same = bitIdentical (a.blocks[(size_t) k], b.blocks[(size_t) k]) && a.levels[(size_t) k] == b.levels[(size_t) k]
                        && a.minGains[(size_t) k] == b.minGains[(size_t) k];
         if (! same)
-            return k;
+            return (int) k;
     }
 
     return -1;
@@ -113,6 +113,7 @@ TEST (ChainPieces, EveryBlockComesOutAsHandedWholeWhateverTheBufferLength)
         int channels;
         int prepared;
         int longBlock;
+        int blocks = numBlocks;
     };
     // Engine sub-blocks of 30, 33 and 67 samples and filter sub-blocks of 4 and 9, none of
     // which divides the cap at 48 and 96 kHz: piece boundaries fall inside sub-blocks.
@@ -120,7 +121,7 @@ TEST (ChainPieces, EveryBlockComesOutAsHandedWholeWhateverTheBufferLength)
     const Case cases[] {
         { 48000.0, 2, cap + 1, cap + 1 },      { 48000.0, 2, 1 << 20, cap + 1 },  { 48000.0, 1, 3 * cap + 5, 2 * cap + 7 },
         { 44100.0, 2, 1 << 20, 2 * cap + 7 },  { 96000.0, 2, 1 << 20, 3 * cap + 5 }, { 96000.0, 1, 1 << 20, 2 * cap + 7 },
-        { 48000.0, 2, 1 << 20, 1 << 20 },
+        { 48000.0, 2, 1 << 20, 1 << 20, 4 }, // a glide and a fade across 256 pieces, kept short for the sanitizers
         // Blocks up to the cap run whole, and a block longer than prepared runs as blocks
         // of the prepared size, as before.
         { 48000.0, 2, cap, cap },              { 48000.0, 2, 1 << 20, cap - 1 },  { 48000.0, 2, cap - 1, 2 * cap + 7 },
@@ -134,15 +135,15 @@ TEST (ChainPieces, EveryBlockComesOutAsHandedWholeWhateverTheBufferLength)
                       + juce::String (c.prepared) + ", long blocks of " + juce::String (c.longBlock));
 
         // Buffers as long as the prepared size: nothing runs in pieces.
-        const auto whole = render ((uint32_t) c.prepared, c.sampleRate, c.channels, c.prepared, c.longBlock);
-        EXPECT_EQ (firstDifference (whole, render (CalmorAudioProcessor::maximumBufferLength, c.sampleRate, c.channels, c.prepared, c.longBlock)), -1)
-            << "pieces of the cap";
+        const auto whole = render ((uint32_t) c.prepared, c.sampleRate, c.channels, c.prepared, c.longBlock, c.blocks);
+        const auto ofTheCap = render (CalmorAudioProcessor::maximumBufferLength, c.sampleRate, c.channels, c.prepared, c.longBlock, c.blocks);
+        EXPECT_EQ (firstDifference (whole, ofTheCap), -1) << "pieces of the cap";
 
         // Pieces of a few samples put a boundary inside nearly every sub-block.
         if (c.longBlock <= 3 * cap + 5)
         {
             for (const uint32_t length : { 1u, 7u })
-                EXPECT_EQ (firstDifference (whole, render (length, c.sampleRate, c.channels, c.prepared, c.longBlock)), -1)
+                EXPECT_EQ (firstDifference (whole, render (length, c.sampleRate, c.channels, c.prepared, c.longBlock, c.blocks)), -1)
                     << "pieces of " << length;
         }
     }
