@@ -6,7 +6,6 @@
 
 #include "tests/chain/ChainTestSupport.h"
 
-#include <limits>
 #include <vector>
 
 using namespace chain_test;
@@ -23,9 +22,9 @@ struct Change
     float value;
 };
 
-// Long blocks (the size under test) take turns with short ones of 240 samples, during
-// which fades start and requests change, so that glides, fades and the stereo-link ramp
-// end inside a long block. Against 0.05 s fades of at least 2205 samples a request made
+// Long blocks (the size under test: block 3 and every even one) and short ones of 240
+// samples, in which fades start and requests change, so that glides, fades and the
+// stereo-link ramp end inside a long block. Against 0.05 s fades of at least 2205 samples a request made
 // in the second short block of a fade is still waiting when the fade ends.
 // clang-format off
 const Change changes[] {
