@@ -23,11 +23,12 @@ int rangeGroupOf (const juce::String& parameterID) noexcept
 
 } // namespace
 
-CalmorAudioProcessor::CalmorAudioProcessor()
+CalmorAudioProcessor::CalmorAudioProcessor (uint32_t bufferLength)
     : vlib::MyAudioProcessor (createParameterLayout(),
                               BusesProperties()
                                   .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                  .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                  .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      bufferLengthCap (juce::jmax (1u, bufferLength))
 {
     namespace id = ParameterIDs;
     listenToParameters ({ id::threshold, id::ranges[0], id::ranges[1], id::ranges[2], id::ranges[3], id::ranges[4],
@@ -143,20 +144,23 @@ void CalmorAudioProcessor::prepareAudio (double sampleRate, int maximumExpectedS
     {
         preparedSampleRate = 0.0;
         preparedBlockSize = 0;
+        preparedPieceLength = 0;
         preparedChannels = 0;
         return;
     }
 
+    // However long the blocks a host announces, the buffers stay at the cap.
     const auto maximumBlock = (uint32_t) juce::jmax (1, maximumExpectedSamplesPerBlock);
+    const auto pieceLength = juce::jmin (maximumBlock, bufferLengthCap);
     const auto numChannels = (uint32_t) juce::jlimit (0, 2, getTotalNumOutputChannels());
 
     takeBandLimits();
-    core.prepareSmoothed ({ sampleRate, maximumBlock, numChannels });
-    highPass.prepareSmoothed ({ sampleRate, maximumBlock, 1 });
-    lowPass.prepareSmoothed ({ sampleRate, maximumBlock, 1 });
-    lowPass.crossfade.prepare (sampleRate, 1, maximumBlock);
+    core.prepareSmoothed ({ sampleRate, pieceLength, numChannels });
+    highPass.prepareSmoothed ({ sampleRate, pieceLength, 1 });
+    lowPass.prepareSmoothed ({ sampleRate, pieceLength, 1 });
+    lowPass.crossfade.prepare (sampleRate, 1, pieceLength);
 
-    linkScratch.setSize (2, maximumBlock);
+    linkScratch.setSize (2, pieceLength);
 
     // The link starts where its target stands, as every other glide does.
     const auto linkTarget = stereoLinkTarget.load();
@@ -165,13 +169,14 @@ void CalmorAudioProcessor::prepareAudio (double sampleRate, int maximumExpectedS
     linkGain.reset (sampleRate, bypassCrossfade.rampSeconds);
     linkGain.setCurrentAndTargetValue (std::exp2 (linkTarget));
 
-    bypassCrossfade.prepare (sampleRate, numChannels, maximumBlock);
-    hfBias.prepare (sampleRate, maximumBlock);
-    detector.setSize (2, maximumBlock);
-    packed.setSize (1, maximumBlock);
+    bypassCrossfade.prepare (sampleRate, numChannels, pieceLength);
+    hfBias.prepare (sampleRate, pieceLength);
+    detector.setSize (2, pieceLength);
+    packed.setSize (1, pieceLength);
 
     preparedSampleRate = sampleRate;
     preparedBlockSize = maximumBlock;
+    preparedPieceLength = pieceLength;
     preparedChannels = numChannels;
 }
 
@@ -187,7 +192,7 @@ void CalmorAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce:
 
     takeBandLimits();
 
-    // A longer block than prepared for runs in pieces that fit the buffers. A block
+    // A longer block than prepared for runs as blocks of the prepared size. A block
     // of no samples still runs once, so that the meters report it.
     const auto numSamples = (uint32_t) buffer.getNumSamples();
     uint32_t start = 0;
@@ -195,27 +200,50 @@ void CalmorAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce:
     do
     {
         const auto length = juce::jmin (preparedBlockSize, numSamples - start);
-        processPiece ({ buffer.getArrayOfWritePointers(), numChannels, start, length });
+        processPreparedBlock ({ buffer.getArrayOfWritePointers(), numChannels, start, length });
         start += length;
     }
     while (start < numSamples);
 }
 
-void CalmorAudioProcessor::processPiece (const vlib::BufferView<float>& block)
+void CalmorAudioProcessor::processPreparedBlock (const vlib::BufferView<float>& block)
 {
-    if (bypassCrossfade.beginBlock (block, [this] { reset(); }))
+    const auto wasBypassed = bypassCrossfade.settled;
+    uint32_t offset = 0;
+
+    do
+    {
+        const auto length = juce::jmin (preparedPieceLength, block.numSamples - offset);
+        processPiece (block.getSubView (offset, length), offset != 0, offset + length == block.numSamples);
+        offset += length;
+    }
+    while (offset < block.numSamples);
+
+    // The block that completes the fade into bypass leaves the engine reset, so the
+    // meters read "no activity" while the plug-in is bypassed.
+    if (bypassCrossfade.settled && ! wasBypassed)
+        core.resetSmoothed();
+}
+
+void CalmorAudioProcessor::processPiece (const vlib::BufferView<float>& piece, bool continuesBlock, bool endsBlock)
+{
+    using State = vlib::BypassCrossfade<Sample>::BlockState;
+
+    const auto restartChain = [this] { reset(); };
+
+    if (bypassCrossfade.beginBlock (piece, restartChain, continuesBlock))
         return;
 
-    const auto n = block.numSamples;
-    const auto last = block.numChannels - 1;
-    const auto* audioFirst = block.getChannel (0);
-    const auto* audioLast = block.getChannel (last);
+    const auto n = piece.numSamples;
+    const auto last = piece.numChannels - 1;
+    const auto* audioFirst = piece.getChannel (0);
+    const auto* audioLast = piece.getChannel (last);
     const auto* detectorFirst = audioFirst;
     const auto* detectorLast = audioLast;
 
-    if (block.numChannels == 2)
+    if (piece.numChannels == 2)
     {
-        linkDetector (block);
+        linkDetector (piece, continuesBlock);
         detectorFirst = detector.getChannel (0);
         detectorLast = detector.getChannel (1);
     }
@@ -226,11 +254,13 @@ void CalmorAudioProcessor::processPiece (const vlib::BufferView<float>& block)
     // A bad sample can leave every filter state below the sane bound (a huge impulse in a
     // narrow low band) and still ring out huge for seconds, so the input is checked too.
     auto saneInput = vlib::saneLanes (Sample (0.0f));
-    const vlib::ProcessContext context { false, packed.getView() };
+    const vlib::ProcessContext context { false, packed.getView(), continuesBlock };
 
     // The shelf's recursion bounds its pass, so a shelf that runs without a fade
     // filters each sample as it is packed.
-    if (hfBias.crossfade.takeRequest() == vlib::BypassCrossfade<Sample>::BlockState::active)
+    const auto shelfState = continuesBlock ? hfBias.crossfade.getBlockState() : hfBias.crossfade.takeRequest();
+
+    if (shelfState == State::active)
     {
         auto shelf = hfBias.getState();
 
@@ -251,44 +281,55 @@ void CalmorAudioProcessor::processPiece (const vlib::BufferView<float>& block)
             saneInput = saneInput & vlib::saneLanes (samples[i]);
         }
 
-        hfBias.processWithBypass (context.view);
+        hfBias.processWithBypass (context.view, continuesBlock);
     }
 
-    core.beginBlock();
-    core.processSmoothed (context);
-    core.writeBandMeters();
+    // The meters and the bad-input check cover the whole block.
+    if (! continuesBlock)
+        core.beginBlock();
 
-    if (! unpackThroughSteadyCutFilters (block))
+    core.processSmoothed (context);
+
+    if (endsBlock)
+        core.writeBandMeters();
+
+    if (! unpackThroughSteadyCutFilters (piece, continuesBlock))
     {
-        if (! highPass.crossfade.beginBlock (context.view, [this] { highPass.resetSmoothed(); }))
+        const auto restartHighPass = [this] { highPass.resetSmoothed(); };
+
+        if (! highPass.crossfade.beginBlock (context.view, restartHighPass, continuesBlock))
         {
             highPass.processSmoothed (context);
             highPass.crossfade.endBlock (context.view);
         }
 
         lowPass.processWithBypass (context);
-        unpack<false, false> (block);
+        unpack<false, false> (piece);
     }
 
-    resetStagesWithBadState (vlib::allLanes (saneInput));
+    blockInputSane = (blockInputSane || ! continuesBlock) && vlib::allLanes (saneInput);
 
-    // The block that completes the fade into bypass leaves the engine reset, so the
-    // meters read "no activity" while the plug-in is bypassed.
-    const auto wasBypassed = bypassCrossfade.settled;
-    bypassCrossfade.endBlock (block);
+    if (endsBlock)
+        resetStagesWithBadState (blockInputSane);
 
-    if (bypassCrossfade.settled && ! wasBypassed)
-        core.resetSmoothed();
+    bypassCrossfade.endBlock (piece);
 }
 
-bool CalmorAudioProcessor::unpackThroughSteadyCutFilters (const vlib::BufferView<float>& block)
+bool CalmorAudioProcessor::unpackThroughSteadyCutFilters (const vlib::BufferView<float>& piece, bool continuesBlock)
 {
     // Each cut filter is bound by its own recursion, so when neither fades nor glides
     // both run in the unpacking pass, where their recursions overlap. A filter at rest
     // in bypass has nothing to do; its crossfade has taken the request all the same.
     using State = vlib::BypassCrossfade<Sample>::BlockState;
-    const auto highPassState = highPass.crossfade.takeRequest();
-    const auto lowPassState = lowPass.crossfade.takeRequest();
+    const auto stateOf = [continuesBlock] (auto& crossfade) {
+        return continuesBlock ? crossfade.getBlockState() : crossfade.takeRequest();
+    };
+    const auto glides = [continuesBlock] (auto& filter) {
+        return continuesBlock ? filter.isRamping() : filter.takePendingTargets();
+    };
+
+    const auto highPassState = stateOf (highPass.crossfade);
+    const auto lowPassState = stateOf (lowPass.crossfade);
 
     if (highPassState == State::fading || lowPassState == State::fading)
         return false;
@@ -296,17 +337,17 @@ bool CalmorAudioProcessor::unpackThroughSteadyCutFilters (const vlib::BufferView
     const auto highPassRuns = highPassState == State::active;
     const auto lowPassRuns = lowPassState == State::active;
 
-    if ((highPassRuns && highPass.takePendingTargets()) || (lowPassRuns && lowPass.takePendingTargets()))
+    if ((highPassRuns && glides (highPass)) || (lowPassRuns && glides (lowPass)))
         return false;
 
     if (highPassRuns && lowPassRuns)
-        unpack<true, true> (block);
+        unpack<true, true> (piece);
     else if (highPassRuns)
-        unpack<true, false> (block);
+        unpack<true, false> (piece);
     else if (lowPassRuns)
-        unpack<false, true> (block);
+        unpack<false, true> (piece);
     else
-        unpack<false, false> (block);
+        unpack<false, false> (piece);
 
     return true;
 }
@@ -363,21 +404,26 @@ void CalmorAudioProcessor::resetStagesWithBadState (bool inputWasSane)
         lowPass.reset();
 }
 
-void CalmorAudioProcessor::linkDetector (const vlib::BufferView<float>& block)
+void CalmorAudioProcessor::linkDetector (const vlib::BufferView<float>& piece, bool continuesBlock)
 {
-    const auto n = block.numSamples;
-    const auto* left = block.getChannel (0);
-    const auto* right = block.getChannel (1);
+    const auto n = piece.numSamples;
+    const auto* left = piece.getChannel (0);
+    const auto* right = piece.getChannel (1);
 
     detector.setInUse (2, n);
     auto* detectorLeft = detector.getChannel (0);
     auto* detectorRight = detector.getChannel (1);
 
-    const auto target = stereoLinkTarget.load();
-    linkAmount.setTargetValue (target);
-    linkGain.setTargetValue (std::exp2 (target));
+    // A block that starts mixing mixes to its end, as it would handed whole.
+    if (! continuesBlock)
+    {
+        const auto target = stereoLinkTarget.load();
+        linkAmount.setTargetValue (target);
+        linkGain.setTargetValue (std::exp2 (target));
+        linkMixes = linkAmount.isSmoothing() || target != 0.0f;
+    }
 
-    if (! linkAmount.isSmoothing() && target == 0.0f)
+    if (! linkMixes)
     {
         std::copy (left, left + n, detectorLeft);
         std::copy (right, right + n, detectorRight);
@@ -404,10 +450,13 @@ void CalmorAudioProcessor::linkDetector (const vlib::BufferView<float>& block)
 
 void CalmorAudioProcessor::takeBandLimits() noexcept
 {
-    // One load: the engine and both filters see the same pair, and the engine's two
-    // limits glide together, so no pair in between gets closer than the factor 10.
+    // One load: the engine and both filters take their targets from the same pair. Each
+    // limit then glides on its own, in step with the cut filter at it. Every glide ends
+    // on a pair under the factor-10 rule; on the way the limits stay more than a factor
+    // of 2 apart, far from where the band-passes would suffer.
     const auto limits = bandLimits.load();
-    vlib::setPendingInStep (core.lowFreq, limits.low, core.highFreq, limits.high);
+    core.lowFreq.pending = limits.low;
+    core.highFreq.pending = limits.high;
     highPass.cutoff.pending = limits.low;
     lowPass.cutoff.pending = limits.high;
 }

@@ -31,7 +31,15 @@ public:
     using Sample = vlib::simd<16, float>;
     using LowPassFilter = vlib::SmoothIIRFilter<vlib::iir::Analog::lowPass2, vlib::iir::Method::matched, Sample, float, 1>;
 
-    CalmorAudioProcessor();
+    /** The chain's buffers hold at most this many samples, whatever block size the host
+        announces; a longer block runs through them in pieces, with the same output.
+    */
+    static constexpr uint32_t maximumBufferLength = 4096;
+
+    /** A smaller `bufferLength` than maximumBufferLength (at least 1), or a larger one,
+        changes only the size of the pieces, never the output.
+    */
+    explicit CalmorAudioProcessor (uint32_t bufferLength = maximumBufferLength);
     ~CalmorAudioProcessor() override;
 
     /** Clears every stage's filter state; also the restart of the global bypass fade-in. */
@@ -113,23 +121,38 @@ private:
     /** Audio thread: hands the band-limit pair to the engine and both cut filters. */
     void takeBandLimits() noexcept;
 
-    void processPiece (const vlib::BufferView<float>& block);
-    void linkDetector (const vlib::BufferView<float>& block);
+    /** A block of at most the prepared size, in pieces that fit the buffers. */
+    void processPreparedBlock (const vlib::BufferView<float>& block);
+
+    /** One piece of a block. A piece that `continuesBlock` takes no request, target or
+        group value: every stage goes on as the block's first piece set it, so the pieces
+        come out as the block handed whole. The piece that `endsBlock` leaves the meters
+        and checks the block's input.
+    */
+    void processPiece (const vlib::BufferView<float>& piece, bool continuesBlock, bool endsBlock);
+    void linkDetector (const vlib::BufferView<float>& piece, bool continuesBlock);
     void resetStagesWithBadState (bool inputWasSane);
 
     /** High-pass, low-pass and unpacking in one pass, when neither filter fades or
-        glides in this block; returns false, having done nothing else, when one does.
+        glides in this piece; returns false, having done nothing else, when one does.
     */
-    bool unpackThroughSteadyCutFilters (const vlib::BufferView<float>& block);
+    bool unpackThroughSteadyCutFilters (const vlib::BufferView<float>& piece, bool continuesBlock);
 
     /** The block's channels from the packed lanes, through the filters named. */
     template <bool throughHighPass, bool throughLowPass>
     void unpack (const vlib::BufferView<float>& block) noexcept;
 
-    // What the chain was last prepared for; a block size of 0 means not prepared.
+    // What the chain was last prepared for; a block size of 0 means not prepared. The
+    // buffers hold preparedPieceLength samples, the smaller of the block size and the cap.
+    const uint32_t bufferLengthCap;
     double preparedSampleRate = 0.0;
     uint32_t preparedBlockSize = 0;
+    uint32_t preparedPieceLength = 0;
     uint32_t preparedChannels = 0;
+
+    // Taken at a block's first piece for all of it.
+    bool linkMixes = false;
+    bool blockInputSane = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CalmorAudioProcessor)
 };

@@ -54,9 +54,11 @@ void HFBiasFilter::process (const vlib::BufferView<Sample>& view) noexcept
     setState (s);
 }
 
-void HFBiasFilter::processWithBypass (const vlib::BufferView<Sample>& view)
+void HFBiasFilter::processWithBypass (const vlib::BufferView<Sample>& view, bool continuesBlock)
 {
-    if (crossfade.beginBlock (view, [this] { reset(); }))
+    const auto restart = [this] { reset(); };
+
+    if (crossfade.beginBlock (view, restart, continuesBlock))
         return;
 
     process (view);

@@ -48,8 +48,10 @@ public:
     /** Filters channel 0 of the view in place. */
     void process (const vlib::BufferView<Sample>& view) noexcept;
 
-    /** Once per block: the filter under its crossfade, skipped while fully bypassed. */
-    void processWithBypass (const vlib::BufferView<Sample>& view);
+    /** Once per block, or per piece of it (`continuesBlock` for the further ones): the
+        filter under its crossfade, skipped while fully bypassed.
+    */
+    void processWithBypass (const vlib::BufferView<Sample>& view, bool continuesBlock = false);
 
     Sample state, b0, b1, a1;
     vlib::BypassCrossfade<Sample> crossfade;

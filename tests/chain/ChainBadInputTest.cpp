@@ -50,10 +50,11 @@ struct Run
     std::vector<std::vector<float>> levels, minGains;
 };
 
-Run render (double sampleRate, int channels, const juce::AudioBuffer<float>& input)
+Run render (double sampleRate, int channels, bool hfBias, const juce::AudioBuffer<float>& input)
 {
     auto processor = std::make_unique<CalmorAudioProcessor>();
     setEveryStageOn (*processor);
+    setPlain (*processor, ParameterIDs::hfBias, hfBias ? 1.0f : 0.0f);
     prepare (*processor, sampleRate, blockSize, channels);
 
     Run run { copyOf (input), {}, {} };
@@ -111,12 +112,33 @@ TEST (ChainBadInput, OneBadSampleSpoilsAtMostItsBlockAndTheCleanOutputReturnsWit
                             { "+3.4e38", 3.4e38f },
                             { "-3.4e38", -3.4e38f } };
 
-    struct Layout
+    // Where the bad sample sits. With the shelf on and off the input passes different
+    // loops, each of which must check every lane of every sample: each row below has a
+    // bad sample that only the input check can find in one of them.
+    enum class Channel
+    {
+        first,
+        second,
+        both
+    };
+    struct Placement
     {
         int channels;
-        bool bothChannels;
+        Channel channel;
+        bool hfBias;
+        int position; // in its block
     };
-    const Layout layouts[] { { 1, false }, { 2, false }, { 2, true } };
+    constexpr int middle = blockSize / 2 + 1;
+    // clang-format off
+    const Placement placements[] {
+        { 1, Channel::first, true, 0 },               { 1, Channel::first, false, middle },
+        { 2, Channel::first, true, blockSize - 1 },   { 2, Channel::first, false, 0 },
+        { 2, Channel::second, true, middle },         { 2, Channel::second, true, 0 },
+        { 2, Channel::second, false, blockSize - 1 }, { 2, Channel::second, false, middle },
+        { 2, Channel::both, false, 0 },               { 2, Channel::both, true, middle },
+    };
+    // clang-format on
+    const char* channelNames[] { "the first channel", "the second channel", "both channels" };
 
     for (const double sampleRate : { 44100.0, 96000.0 })
     {
@@ -128,64 +150,65 @@ TEST (ChainBadInput, OneBadSampleSpoilsAtMostItsBlockAndTheCleanOutputReturnsWit
         const auto numBlocks = (recovered + (int) (0.25 * sampleRate)) / blockSize + 1;
         const auto recoveredBlock = (recovered + blockSize - 1) / blockSize;
 
-        for (const auto& layout : layouts)
+        for (const auto& placement : placements)
         {
-            const auto input = makeBurstyNoise (layout.channels, sampleRate, numBlocks * blockSize);
-            const auto clean = render (sampleRate, layout.channels, input);
+            const auto channels = placement.channels;
+            const auto input = makeBurstyNoise (channels, sampleRate, numBlocks * blockSize);
+            const auto clean = render (sampleRate, channels, placement.hfBias, input);
             const auto inputPeak = input.getMagnitude (0, input.getNumSamples());
 
             for (const auto& bad : badValues)
             {
-                for (const int position : { 0, blockSize - 1 })
+                SCOPED_TRACE (juce::String (sampleRate) + " Hz, " + juce::String (channels) + " channels, HF bias "
+                              + (placement.hfBias ? "on, " : "off, ") + bad.name + " in "
+                              + channelNames[(int) placement.channel] + " at sample " + juce::String (placement.position)
+                              + " of its block");
+
+                auto spoiled = copyOf (input);
+                const auto sample = carrier * blockSize + placement.position;
+                if (placement.channel != Channel::second)
+                    spoiled.setSample (0, sample, bad.value);
+                if (placement.channel != Channel::first)
+                    spoiled.setSample (1, sample, bad.value);
+
+                const auto run = render (sampleRate, channels, placement.hfBias, spoiled);
+
+                float largestOutput = 0.0f, largestError = 0.0f;
+                bool finite = true;
+
+                for (int c = 0; c < channels; ++c)
                 {
-                    SCOPED_TRACE (juce::String (sampleRate) + " Hz, " + juce::String (layout.channels) + " channels, "
-                                  + bad.name + (layout.bothChannels ? " in both" : " in the first")
-                                  + " at sample " + juce::String (position) + " of its block");
-
-                    auto spoiled = copyOf (input);
-                    spoiled.setSample (0, carrier * blockSize + position, bad.value);
-                    if (layout.bothChannels)
-                        spoiled.setSample (1, carrier * blockSize + position, bad.value);
-
-                    const auto run = render (sampleRate, layout.channels, spoiled);
-
-                    float largestOutput = 0.0f, largestError = 0.0f;
-                    bool finite = true;
-
-                    for (int c = 0; c < layout.channels; ++c)
+                    for (int i = afterCarrier; i < run.output.getNumSamples(); ++i)
                     {
-                        for (int i = afterCarrier; i < run.output.getNumSamples(); ++i)
-                        {
-                            const auto y = run.output.getSample (c, i);
-                            finite = finite && std::isfinite (y);
-                            largestOutput = juce::jmax (largestOutput, std::abs (y));
+                        const auto y = run.output.getSample (c, i);
+                        finite = finite && std::isfinite (y);
+                        largestOutput = juce::jmax (largestOutput, std::abs (y));
 
-                            if (i >= recovered)
-                                largestError = juce::jmax (largestError, std::abs (y - clean.output.getSample (c, i)));
-                        }
+                        if (i >= recovered)
+                            largestError = juce::jmax (largestError, std::abs (y - clean.output.getSample (c, i)));
                     }
-
-                    EXPECT_TRUE (finite) << "output after the carrying block";
-                    EXPECT_LE (largestOutput, outputBound * inputPeak) << "output after the carrying block";
-                    EXPECT_LE (largestError, outputTolerance) << "output " << recoverySeconds << " s after the carrying block";
-
-                    bool metersSane = true;
-                    float meterError = 0.0f;
-
-                    for (int b = carrier + 1; b < numBlocks; ++b)
-                    {
-                        metersSane = metersSane && isSaneMeterRecord (run.levels[(size_t) b], run.minGains[(size_t) b]);
-
-                        if (b >= recoveredBlock)
-                        {
-                            meterError = juce::jmax (meterError, largestDifference (run.levels[(size_t) b], clean.levels[(size_t) b]),
-                                                     largestDifference (run.minGains[(size_t) b], clean.minGains[(size_t) b]));
-                        }
-                    }
-
-                    EXPECT_TRUE (metersSane) << "band meter record after the carrying block";
-                    EXPECT_LE (meterError, meterTolerance) << "band meter record " << recoverySeconds << " s after";
                 }
+
+                EXPECT_TRUE (finite) << "output after the carrying block";
+                EXPECT_LE (largestOutput, outputBound * inputPeak) << "output after the carrying block";
+                EXPECT_LE (largestError, outputTolerance) << "output " << recoverySeconds << " s after the carrying block";
+
+                bool metersSane = true;
+                float meterError = 0.0f;
+
+                for (int b = carrier + 1; b < numBlocks; ++b)
+                {
+                    metersSane = metersSane && isSaneMeterRecord (run.levels[(size_t) b], run.minGains[(size_t) b]);
+
+                    if (b >= recoveredBlock)
+                    {
+                        meterError = juce::jmax (meterError, largestDifference (run.levels[(size_t) b], clean.levels[(size_t) b]),
+                                                 largestDifference (run.minGains[(size_t) b], clean.minGains[(size_t) b]));
+                    }
+                }
+
+                EXPECT_TRUE (metersSane) << "band meter record after the carrying block";
+                EXPECT_LE (meterError, meterTolerance) << "band meter record " << recoverySeconds << " s after";
             }
         }
     }

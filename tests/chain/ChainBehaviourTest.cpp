@@ -279,7 +279,8 @@ TEST (ProcessingChain, GlidesAndFadesLeaveTheOutputAsTheStagesRunOneByOne)
 
         // The chain hands its band limits over at the start of each block.
         const auto limits = byHand->bandLimits.load();
-        vlib::setPendingInStep (byHand->core.lowFreq, limits.low, byHand->core.highFreq, limits.high);
+        byHand->core.lowFreq.pending = limits.low;
+        byHand->core.highFreq.pending = limits.high;
         byHand->highPass.cutoff.pending = limits.low;
         byHand->lowPass.cutoff.pending = limits.high;
 
@@ -593,6 +594,109 @@ TEST (ProcessingChain, BandLimitsReachTheEngineAndTheCutFiltersUnderTheFactorTen
         EXPECT_NEAR (p.lowPass.cutoff.value.getCurrentValue(), step.high, step.high * 1.0e-5f);
         EXPECT_NEAR (p.core.bandCentres[0], step.low, step.low * 2.0e-3f);
         EXPECT_NEAR (p.core.bandCentres[15], step.high, step.high * 2.0e-3f);
+    }
+}
+
+// Each band limit glides on its own: a new target starts a glide of the full 50 ms from
+// the value reached, for that limit only; a limit whose target stays keeps gliding as it
+// was. The engine's limit and the cut filter at the same limit reach the target together.
+TEST (ProcessingChain, EachBandLimitGlidesOnItsOwnAndTheCutFilterAtItKeepsInStep)
+{
+    using Glide = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+    constexpr int block = 480;
+    constexpr int numBlocks = 24;
+
+    struct Move
+    {
+        int block;
+        const char* id;
+        float value;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Move> moves;
+        int lowReached, highReached; // the block in which each limit lands on its target
+    };
+    // At 48 kHz a glide is 2400 steps; a block of 480 advances the engine by 15 sub-blocks
+    // of 33 (the last one partly), the filters by 120 of 4: either lands in its fifth block.
+    // clang-format off
+    const Case cases[] {
+        { "high limit alone", { { 10, ParameterIDs::highFrequency, 8000.0f } }, 0, 14 },
+        { "low limit alone", { { 12, ParameterIDs::lowFrequency, 100.0f } }, 16, 0 },
+        { "high, then low two blocks later", { { 10, ParameterIDs::highFrequency, 8000.0f }, { 12, ParameterIDs::lowFrequency, 100.0f } }, 16, 14 },
+        { "low, then high two blocks later", { { 10, ParameterIDs::lowFrequency, 100.0f }, { 12, ParameterIDs::highFrequency, 8000.0f } }, 14, 16 },
+        { "both in one block", { { 10, ParameterIDs::highFrequency, 8000.0f }, { 10, ParameterIDs::lowFrequency, 100.0f } }, 14, 14 },
+        { "a new high target mid-glide", { { 10, ParameterIDs::highFrequency, 8000.0f }, { 12, ParameterIDs::highFrequency, 4000.0f } }, 0, 16 },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto processor = std::make_unique<CalmorAudioProcessor>();
+        setPlain (*processor, ParameterIDs::highPass, 1.0f);
+        setPlain (*processor, ParameterIDs::lowPass, 1.0f);
+        prepare (*processor, 48000.0, block);
+        auto& p = *processor;
+
+        // What each limit does by the rule alone: its own target, its own ramp.
+        struct Twin
+        {
+            Glide glide;
+            int subBlock;
+        };
+        const auto makeTwin = [] (float start, int subBlock) {
+            Twin twin { Glide (start), subBlock };
+            twin.glide.reset (2400);
+            return twin;
+        };
+        Twin engineLow = makeTwin (25.0f, 33), engineHigh = makeTwin (16000.0f, 33);
+        Twin highPassCutoff = makeTwin (25.0f, 4), lowPassCutoff = makeTwin (16000.0f, 4);
+        int reached[4] {}; // engine low, engine high, high-pass, low-pass
+        juce::String firstStrayed;
+
+        for (int b = 0; b < numBlocks && firstStrayed.isEmpty(); ++b)
+        {
+            for (const auto& move : c.moves)
+            {
+                if (move.block != b)
+                    continue;
+
+                setPlain (p, move.id, move.value);
+                const auto low = juce::String (move.id) == ParameterIDs::lowFrequency;
+                (low ? engineLow : engineHigh).glide.setTargetValue (move.value);
+                (low ? highPassCutoff : lowPassCutoff).glide.setTargetValue (move.value);
+            }
+
+            auto audio = makeNoise (2, block, 0.05f, (unsigned) (b + 1));
+            process (p, audio);
+
+            const std::pair<Twin*, float> limits[] { { &engineLow, p.core.lowFreq.value.getCurrentValue() },
+                                                     { &engineHigh, p.core.highFreq.value.getCurrentValue() },
+                                                     { &highPassCutoff, p.highPass.cutoff.value.getCurrentValue() },
+                                                     { &lowPassCutoff, p.lowPass.cutoff.value.getCurrentValue() } };
+
+            for (int k = 0; k < 4; ++k)
+            {
+                auto& twin = *limits[k].first;
+                const auto wasGliding = twin.glide.isSmoothing();
+                for (int done = 0; done < block; done += twin.subBlock)
+                    twin.glide.skip (twin.subBlock);
+
+                if (limits[k].second != twin.glide.getCurrentValue() && firstStrayed.isEmpty())
+                    firstStrayed << "limit " << k << " in block " << b << ": " << limits[k].second << " Hz, not "
+                                 << twin.glide.getCurrentValue();
+                if (wasGliding && ! twin.glide.isSmoothing())
+                    reached[k] = b;
+            }
+        }
+
+        EXPECT_TRUE (firstStrayed.isEmpty()) << firstStrayed;
+        EXPECT_EQ (reached[0], c.lowReached) << "engine";
+        EXPECT_EQ (reached[2], c.lowReached) << "high-pass";
+        EXPECT_EQ (reached[1], c.highReached) << "engine";
+        EXPECT_EQ (reached[3], c.highReached) << "low-pass";
     }
 }
 

@@ -1,12 +1,16 @@
 // The audio thread's rules, checked in a process of their own: every heap allocation
-// goes through the replaced global operators below, which count while asked to.
+// goes through the replaced global operators below, which count while asked to and keep
+// track of the bytes held.
 
 #include <gtest/gtest.h>
 
 #include "tests/chain/ChainTestSupport.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <random>
 
@@ -14,13 +18,28 @@ namespace
 {
 std::atomic<bool> counting { false };
 std::atomic<int> allocations { 0 };
+std::atomic<long long> heldBytes { 0 };
+
+void* track (void* p)
+{
+    if (p != nullptr)
+        heldBytes.fetch_add ((long long) malloc_usable_size (p), std::memory_order_relaxed);
+    return p;
+}
+
+void release (void* p)
+{
+    if (p != nullptr)
+        heldBytes.fetch_sub ((long long) malloc_usable_size (p), std::memory_order_relaxed);
+    std::free (p);
+}
 
 void* allocate (std::size_t size)
 {
     if (counting.load (std::memory_order_relaxed))
         allocations.fetch_add (1, std::memory_order_relaxed);
 
-    return std::malloc (size == 0 ? 1 : size);
+    return track (std::malloc (size == 0 ? 1 : size));
 }
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
@@ -30,7 +49,7 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
     void* p = nullptr;
     const auto align = juce::jmax (sizeof (void*), (std::size_t) alignment);
-    return posix_memalign (&p, align, size == 0 ? 1 : size) == 0 ? p : nullptr;
+    return posix_memalign (&p, align, size == 0 ? 1 : size) == 0 ? track (p) : nullptr;
 }
 
 /** Counts the allocations made while it lives. */
@@ -80,18 +99,18 @@ void* operator new[] (std::size_t size, std::align_val_t alignment)
 void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return allocateAligned (size, alignment); }
 void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return allocateAligned (size, alignment); }
 
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p); }
 
 using namespace chain_test;
 
@@ -249,5 +268,39 @@ TEST (ChainRealtime, LongSilenceAfterLoudInputLeavesNoSubnormalState)
         }
 
         EXPECT_TRUE (outputNormal);
+    }
+}
+
+TEST (ChainRealtime, AnInstanceHoldsNoMoreMemoryForLongBlocksThanForBlocksOfTheBufferCap)
+{
+    constexpr auto cap = (int) CalmorAudioProcessor::maximumBufferLength;
+
+    // What a new instance holds on the heap once prepared for a block size.
+    const auto held = [] (int channels, int blockSize) {
+        const auto before = heldBytes.load();
+        auto processor = std::make_unique<CalmorAudioProcessor>();
+        prepare (*processor, 48000.0, blockSize, channels);
+        return heldBytes.load() - before;
+    };
+
+    // Apart from the buffers, an instance's heap varies by a few dozen bytes (the first
+    // instance also sets up what the framework keeps for the process): far less than
+    // one channel of the cap's samples, 16 KiB.
+    constexpr long long slack = 4096;
+    held (2, cap);
+
+    for (const int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        const auto atCap = held (channels, cap);
+
+        for (const int blockSize : { cap + 1, 65536, 1 << 20, 1 << 24, std::numeric_limits<int>::max() })
+            EXPECT_NEAR ((double) held (channels, blockSize), (double) atCap, (double) slack) << "prepared for " << blockSize;
+
+        // Below the cap the buffers take the announced length; their samples are what
+        // the cap bounds, a little under a hundred bytes per sample.
+        const auto growth = atCap - held (channels, 512);
+        EXPECT_GT (growth, 40 * (cap - 512));
+        EXPECT_LT (growth, 100 * (cap - 512));
     }
 }

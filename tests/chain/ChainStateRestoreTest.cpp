@@ -153,11 +153,12 @@ TEST (ChainStateRestore, APrepareAfterTheRestoreStartsOnThePair)
     EXPECT_EQ (processor.core.highFreq.value.getCurrentValue(), 250.0f);
 }
 
-// Both engine limits move at a restore; a later change of one of them must not let the
-// two glides drift apart into a pair closer than the factor 10.
-TEST (ChainStateRestore, TheEngineLimitsGlideInStep)
+// Both engine limits move at a restore and glide together, the factor 10 apart all the
+// way. A later change of one of them starts a new glide of that limit alone: the other
+// ends where and when it would have, and the pair stays more than a factor 2 apart.
+TEST (ChainStateRestore, AfterARestoreEachEngineLimitGlidesOnItsOwn)
 {
-    // Blocks of one engine sub-block (0.7 ms), so a glide takes 73 blocks.
+    // Blocks of one engine sub-block (0.7 ms), so a glide ends in its 73rd block.
     auto processor = makePrepared (48000.0, 33);
     setPlain (*processor, ParameterIDs::highFrequency, 1000.0f);
     setPlain (*processor, ParameterIDs::lowFrequency, 100.0f);
@@ -168,7 +169,8 @@ TEST (ChainStateRestore, TheEngineLimitsGlideInStep)
                                        { ParameterIDs::highFrequency, 10000.0f } }));
 
     auto& core = processor->core;
-    float closest = 100.0f;
+    float closestTogether = 100.0f, closest = 100.0f;
+    int lowLanded = -1, highLanded = -1;
 
     for (int block = 0; block < 160; ++block)
     {
@@ -178,12 +180,23 @@ TEST (ChainStateRestore, TheEngineLimitsGlideInStep)
 
         auto audio = makeNoise (2, 33, 0.03f, (unsigned) (10 + block));
         process (*processor, audio);
-        closest = juce::jmin (closest, core.highFreq.value.getCurrentValue() / core.lowFreq.value.getCurrentValue());
+
+        const auto low = core.lowFreq.value.getCurrentValue();
+        const auto high = core.highFreq.value.getCurrentValue();
+        closest = juce::jmin (closest, high / low);
+        if (block < 65)
+            closestTogether = juce::jmin (closestTogether, high / low);
+
+        if (lowLanded < 0 && low == 1000.0f)
+            lowLanded = block;
+        if (highLanded < 0 && high == 10050.0f)
+            highLanded = block;
     }
 
-    EXPECT_GE (closest, 10.0f * 0.9999f);
-    EXPECT_EQ (core.lowFreq.value.getCurrentValue(), 1000.0f);
-    EXPECT_EQ (core.highFreq.value.getCurrentValue(), 10050.0f);
+    EXPECT_GE (closestTogether, 10.0f * 0.9999f);
+    EXPECT_GT (closest, 2.0f);
+    EXPECT_EQ (lowLanded, 72);
+    EXPECT_EQ (highLanded, 65 + 72);
 }
 
 // A child of another type than "PARAM" still binds the parameter its "id" names. One

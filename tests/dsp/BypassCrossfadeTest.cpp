@@ -238,6 +238,66 @@ TEST (BypassCrossfade, OutputIsALinearMixWhoseGainsSumToOne)
     }
 }
 
+// A block too long for the dry copy runs in pieces; the further pieces keep the state the
+// block began with, so a fade that completes inside the block mixes on to its end and a
+// request that waited for it starts nothing before the next block, as with the block whole.
+TEST (BypassCrossfade, PiecesThatContinueABlockComeOutAsTheWholeBlock)
+{
+    // Blocks of 20 at 1 kHz, fades of 50 steps; the stage doubles the input and adds 1.
+    // The request changes during each fade, which ends inside the third block.
+    const std::vector<bool> requests { true, false, false, false, false, false, true, true, false, false, false, false };
+
+    const auto run = [&requests] (uint32_t pieceLength) {
+        vlib::BypassCrossfade<float> fade;
+        fade.prepare (1000.0, 2, pieceLength);
+        vlib::MultichannelBuffer<float> buffer;
+        buffer.setSize (2, 20);
+        std::vector<float> output;
+        int restarts = 0;
+
+        for (size_t b = 0; b < requests.size(); ++b)
+        {
+            fade.requested = requests[b];
+
+            for (uint32_t c = 0; c < 2; ++c)
+                for (uint32_t j = 0; j < 20; ++j)
+                    buffer.getChannel (c)[j] = 0.25f * (float) (c + 1) - 0.01f * (float) (j + 20 * b);
+
+            for (uint32_t start = 0; start < 20; start += pieceLength)
+            {
+                const auto piece = buffer.getView().getSubView (start, juce::jmin (pieceLength, 20 - start));
+
+                const auto restart = [&restarts] { ++restarts; };
+
+                if (fade.beginBlock (piece, restart, start != 0))
+                    continue;
+
+                for (uint32_t c = 0; c < 2; ++c)
+                    for (uint32_t j = 0; j < piece.numSamples; ++j)
+                        piece.getChannel (c)[j] = 2.0f * piece.getChannel (c)[j] + 1.0f;
+
+                fade.endBlock (piece);
+            }
+
+            for (uint32_t c = 0; c < 2; ++c)
+                output.insert (output.end(), buffer.getChannel (c), buffer.getChannel (c) + 20);
+        }
+
+        return std::pair (output, restarts);
+    };
+
+    const auto whole = run (20);
+    EXPECT_EQ (whole.second, 2);
+
+    for (const uint32_t pieceLength : { 1u, 3u, 7u, 19u })
+    {
+        SCOPED_TRACE (pieceLength);
+        const auto pieces = run (pieceLength);
+        EXPECT_EQ (pieces.first, whole.first);
+        EXPECT_EQ (pieces.second, whole.second);
+    }
+}
+
 TEST (BypassCrossfade, PrepareGoesStraightToTheRequestedState)
 {
     for (bool request : { false, true })

@@ -215,6 +215,70 @@ TEST (SmoothProcessor, RampThatEndsInsideABlockKeepsSubBlocksToTheEnd)
     EXPECT_EQ (p.log, (std::vector<std::string> { "process 0+100" }));
 }
 
+// A block too long for its owner's buffers runs in pieces; every further piece continues
+// the sub-blocks of the first, so each sample is processed with the value the block handed
+// whole gives it, and the ramps end up where they would.
+TEST (SmoothProcessor, PiecesThatContinueABlockProcessEverySampleAsTheWholeBlock)
+{
+    // Per sample, the frequency of the coefficients it was processed with.
+    class Recorder : public ProbeProcessor
+    {
+    public:
+        Recorder() : ProbeProcessor (0.0001) {}
+
+        void process (const vlib::BufferView<float4>& view) override
+        {
+            for (uint32_t j = 0; j < view.numSamples; ++j)
+                coefficientOf.push_back (seenFrequencies.empty() ? 0.0f : seenFrequencies.back());
+        }
+
+        std::vector<float> coefficientOf;
+    };
+
+    // Two blocks of 2500 samples at 48 kHz, sub-blocks of 4: the ramp of 2400 steps
+    // ends inside the first, and the second block starts a ramp of its own.
+    const auto run = [] (const std::vector<uint32_t>& pieces) {
+        Recorder p;
+        p.prepareSmoothed ({ 48000.0, 2500, 1 });
+        p.seenFrequencies.clear();
+        Block block (2500);
+
+        for (const auto target : { 4000.0f, 250.0f })
+        {
+            p.frequency.pending = target;
+            uint32_t start = 0;
+
+            for (size_t k = 0; start < 2500; ++k)
+            {
+                const auto length = juce::jmin (pieces[k % pieces.size()], 2500 - start);
+                auto context = block.context (start, length);
+                context.continuesBlock = start != 0;
+                p.processSmoothed (context);
+                start += length;
+
+                // A target asked for during the block waits for the next one.
+                p.frequency.pending = 16000.0f;
+            }
+        }
+
+        return std::pair (p.coefficientOf, p.frequency.value.getCurrentValue());
+    };
+
+    const auto whole = run ({ 2500 });
+    ASSERT_EQ (whole.first.size(), 5000u);
+    EXPECT_EQ (whole.first[2399], 4000.0f);
+    EXPECT_NE (whole.first[2500], 4000.0f) << "the second block ramps";
+
+    const std::vector<std::vector<uint32_t>> splits { { 1 }, { 3 }, { 7, 2 }, { 4093 }, { 1000, 1401, 99 } };
+    for (const auto& pieces : splits)
+    {
+        SCOPED_TRACE (::testing::PrintToString (pieces));
+        const auto split = run (pieces);
+        EXPECT_EQ (split.first, whole.first);
+        EXPECT_EQ (split.second, whole.second);
+    }
+}
+
 TEST (SmoothProcessor, MultiplicativeRampPassesTheGeometricMeanHalfWay)
 {
     ProbeProcessor p (0.0001);

@@ -67,6 +67,8 @@ void applySmoothedGain (const BufferView<T>& view, juce::SmoothedValue<float>& g
     A request that changes during a fade waits until the fade has completed.
 
     Per audio block: `if (! beginBlock (view, restart)) { stage; endBlock (view); }`.
+    A block too long for the dry copy runs in pieces: each further piece passes
+    `continuesBlock`, and the stage stands for it as it did at the block's start.
 */
 template <typename T>
 class BypassCrossfade
@@ -77,6 +79,7 @@ public:
     {
         const bool bypassed = requested.load();
         current = settled = bypassed;
+        blockState = bypassed ? BlockState::bypassed : BlockState::active;
 
         wetGain.reset (sampleRate, rampSeconds);
         dryGain.reset (sampleRate, rampSeconds);
@@ -103,19 +106,28 @@ public:
             current = requested.load();
 
         if (current && settled)
-            return BlockState::bypassed;
+            blockState = BlockState::bypassed;
+        else
+            blockState = current == settled ? BlockState::active : BlockState::fading;
 
-        return current == settled ? BlockState::active : BlockState::fading;
+        return blockState;
     }
+
+    /** How the stage stands for the block the last takeRequest() began; a further piece
+        of that block keeps it, even once a fade has completed within the block.
+    */
+    BlockState getBlockState() const noexcept { return blockState; }
 
     /** Call before the stage. Returns true when the stage is to be skipped for this
         block; then neither the stage nor endBlock() runs and the view passes unchanged.
         `restart` resets the stage; it runs when the stage fades in from full bypass.
+        With `continuesBlock` the view is a further piece of the block begun before: no
+        request is taken and nothing restarts, a running fade only copies the piece aside.
     */
     template <typename Restart>
-    bool beginBlock (const BufferView<T>& view, Restart&& restart)
+    bool beginBlock (const BufferView<T>& view, Restart&& restart, bool continuesBlock = false)
     {
-        const auto state = takeRequest();
+        const auto state = continuesBlock ? blockState : takeRequest();
 
         if (state == BlockState::bypassed)
             return true;
@@ -133,6 +145,9 @@ public:
                     out[j] = in[j];
             }
 
+            if (continuesBlock)
+                return false;
+
             if (! current && ! wetGain.isSmoothing())
                 restart();
 
@@ -143,10 +158,12 @@ public:
         return false;
     }
 
-    /** Call after the stage, on the same view: mixes in the dry copy while a fade runs. */
+    /** Call after the stage, on the same view: mixes in the dry copy while a fade runs.
+        A fade that completes within a block mixes on to the block's end, its gains at rest.
+    */
     void endBlock (const BufferView<T>& view) noexcept
     {
-        if (current == settled)
+        if (blockState != BlockState::fading)
             return;
 
         applySmoothedGain (view, wetGain);
@@ -166,9 +183,10 @@ public:
     }
 
     MultichannelBuffer<T> dry;
-    RelaxedAtomic<bool> requested { false }; // true = bypassed; written by the parameter callback
-    bool current = false;                    // the state the stage is in or fading to
-    bool settled = false;                    // the state the last completed fade reached
+    RelaxedAtomic<bool> requested { false };    // true = bypassed; written by the parameter callback
+    bool current = false;                       // the state the stage is in or fading to
+    bool settled = false;                       // the state the last completed fade reached
+    BlockState blockState = BlockState::active; // how the stage stands for the present block
     double rampSeconds = 0.05;
     juce::SmoothedValue<float> wetGain { 0.0f };
     juce::SmoothedValue<float> dryGain { 0.0f };

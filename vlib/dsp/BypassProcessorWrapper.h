@@ -12,7 +12,8 @@ namespace vlib
 
     The owner prepares `crossfade` next to prepareSmoothed() and sets its
     `requested` flag; processWithBypass() runs the block under it once per audio
-    block, restarting it with resetSmoothed() when it fades in from full bypass.
+    block (or per piece of it), restarting it with resetSmoothed() when it fades in
+    from full bypass.
 */
 template <typename Processor, typename T>
 class BypassProcessorWrapper : public Processor
@@ -25,7 +26,9 @@ public:
 
     void processWithBypass (const BasicProcessContext<T>& context)
     {
-        if (crossfade.beginBlock (context.view, [this] { this->resetSmoothed(); }))
+        const auto restart = [this] { this->resetSmoothed(); };
+
+        if (crossfade.beginBlock (context.view, restart, context.continuesBlock))
             return;
 
         this->processSmoothed (context);

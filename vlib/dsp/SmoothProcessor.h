@@ -53,14 +53,38 @@ public:
         resetSmoothed();
     }
 
-    /** Processes one block in place, taking over pending targets and running ramps. */
+    /** Processes one block in place, taking over pending targets and running ramps.
+
+        A context that `continuesBlock` is a further piece of the block of the last call:
+        it takes no pending target, and the sub-blocks run on across the boundary, so the
+        pieces come out bit for bit as the block handed whole.
+    */
     void processSmoothed (const BasicProcessContext<T>& context)
     {
         if (context.isBypassed)
             return;
 
-        const auto ramping = takePendingTargets();
-        const auto& view = context.view;
+        auto view = context.view;
+        bool ramping;
+
+        if (context.continuesBlock)
+        {
+            // The rest of the sub-block the last piece began, with the values it was given.
+            const auto carried = juce::jmin (subBlockLeft, view.numSamples);
+
+            if (carried != 0)
+            {
+                process (view.getSubView (0, carried));
+                subBlockLeft -= carried;
+                view = view.getSubView (carried, view.numSamples - carried);
+            }
+
+            ramping = isRamping();
+        }
+        else
+        {
+            ramping = takePendingTargets();
+        }
 
         if (! ramping)
         {
@@ -86,6 +110,7 @@ public:
             advanceParameters();
             updateCoefficients();
             process (view.getSubView (whole, remainder));
+            subBlockLeft = size - remainder;
         }
     }
 
@@ -96,6 +121,7 @@ public:
     */
     bool takePendingTargets() noexcept
     {
+        subBlockLeft = 0;
         bool ramping = false;
 
         for (auto* p : linearParameters)
@@ -113,9 +139,26 @@ public:
         return ramping;
     }
 
+    /** True while a parameter ramps. Within a block only processSmoothed() changes it,
+        so a further piece in which none ramps may also run without processSmoothed().
+    */
+    bool isRamping() const noexcept
+    {
+        for (auto* p : linearParameters)
+            if (p->value.isSmoothing())
+                return true;
+
+        for (auto* p : multiplicativeParameters)
+            if (p->value.isSmoothing())
+                return true;
+
+        return false;
+    }
+
     /** `reset`, every parameter jumps to its pending target, `updateCoefficients`. */
     void resetSmoothed()
     {
+        subBlockLeft = 0;
         reset();
 
         for (auto* p : linearParameters)
@@ -135,6 +178,10 @@ public:
     size_t subBlockSize = 1;
 
 private:
+    // Samples of the last sub-block that the block's next piece still owes, processed
+    // with the values the sub-block was advanced to.
+    uint32_t subBlockLeft = 0;
+
     void advanceParameters() noexcept
     {
         for (auto* p : linearParameters)
