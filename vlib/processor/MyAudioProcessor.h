@@ -64,12 +64,22 @@ public:
     ProcessorSpec processorSpec;
     juce::StringArray listenedParameterIDs;
 
+    /** The type of the child that an editor keeps in the state. */
+    static constexpr const char* editorStateType = "EditorState";
+
 protected:
-    /** The state tree as the host will see it, copied under the parameter state's lock. */
+    /** The state tree as the host will see it: the live tree, copied under the parameter
+        state's lock, with what the product adds to a save.
+    */
     juce::ValueTree copyStateForSaving();
 
-    /** Reads a state stream; an invalid tree when the bytes do not decode. */
-    static juce::ValueTree readState (const void* data, int sizeInBytes);
+    /** What a save writes besides the live tree: the product's own root properties. */
+    virtual void addToSavedState (juce::ValueTree& state);
+
+    /** Reads a state stream; an invalid tree when the bytes do not decode, or when a save
+        made once the state is live could not be read back.
+    */
+    juce::ValueTree readState (const void* data, int sizeInBytes);
 
     static void writeState (const juce::ValueTree& state, juce::MemoryBlock& destData);
 
@@ -79,6 +89,9 @@ private:
 
     template <typename Sample>
     void processBypassedWithBase (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
+
+    /** The largest tree a save can write once this state is live. */
+    juce::ValueTree largestSaveOf (const juce::ValueTree& state);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyAudioProcessor)
 };
