@@ -119,7 +119,7 @@ void CalmorAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     restoreBandLimits (state);
-    parameters.replaceState (state);
+    replaceLiveState (state);
 }
 
 //==============================================================================

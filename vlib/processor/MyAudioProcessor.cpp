@@ -117,14 +117,44 @@ void MyAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::ValueTree MyAudioProcessor::copyStateForSaving()
 {
-    // Hosts ask for the state from any thread; the copy is taken under the parameter
-    // state's own lock, so the live tree is never written from two threads at once.
-    auto state = parameters.copyState();
+    // Hosts ask for the state from any thread: the copy is taken under the lock that a
+    // restore and an added child take too, so it never walks a tree that changes shape.
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock lock (stateLock);
+        state = parameters.copyState();
+    }
+
     addToSavedState (state);
     return state;
 }
 
 void MyAudioProcessor::addToSavedState (juce::ValueTree&) {}
+
+juce::ValueTree MyAudioProcessor::getOrAddStateChild (const juce::Identifier& type)
+{
+    const juce::ScopedLock lock (stateLock);
+    auto state = parameters.state;
+
+    if (! state.isValid())
+        return {};
+
+    auto child = state.getChildWithName (type);
+    if (! child.isValid())
+    {
+        // Creating it is not something the user could undo.
+        child = juce::ValueTree (type);
+        state.appendChild (child, nullptr);
+    }
+
+    return child;
+}
+
+void MyAudioProcessor::replaceLiveState (const juce::ValueTree& state)
+{
+    const juce::ScopedLock lock (stateLock);
+    parameters.replaceState (state);
+}
 
 juce::ValueTree MyAudioProcessor::largestSaveOf (const juce::ValueTree& state)
 {
@@ -203,7 +233,7 @@ void MyAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void MyAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (auto state = readState (data, sizeInBytes); state.isValid())
-        parameters.replaceState (state);
+        replaceLiveState (state);
 }
 
 void MyAudioProcessor::listenToParameters (const juce::StringArray& parameterIDs)

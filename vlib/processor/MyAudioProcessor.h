@@ -64,6 +64,12 @@ public:
     ProcessorSpec processorSpec;
     juce::StringArray listenedParameterIDs;
 
+    /** The first child of the live state with this type, appended after the others when
+        there is none; an invalid tree while the state is invalid. Hosts save from any
+        thread, so the child is added under the lock that a save's copy takes.
+    */
+    juce::ValueTree getOrAddStateChild (const juce::Identifier& type);
+
     /** The type of the child that an editor keeps in the state. */
     static constexpr const char* editorStateType = "EditorState";
 
@@ -83,6 +89,9 @@ protected:
 
     static void writeState (const juce::ValueTree& state, juce::MemoryBlock& destData);
 
+    /** Makes the tree the live state, under the lock that a save's copy takes. */
+    void replaceLiveState (const juce::ValueTree& state);
+
 private:
     template <typename Sample>
     void processWithBase (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
@@ -92,6 +101,9 @@ private:
 
     /** The largest tree a save can write once this state is live. */
     juce::ValueTree largestSaveOf (const juce::ValueTree& state);
+
+    // Held while the live tree changes shape and while a save copies it.
+    juce::CriticalSection stateLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyAudioProcessor)
 };
