@@ -197,17 +197,24 @@ TEST (StateRestore, SwitchesReadBackAndRestoreAsTheNearerEnd)
         return values;
     };
 
+    // The rounded values come back within some 50 ms, one timer period of the message
+    // thread, under the sanitizers too. The waits end as soon as they are back; their bound
+    // only decides how long a failure takes, so it stays far above anything a loaded machine
+    // adds.
+    constexpr int readBackBound = 10000;
+
     for (int round = 0; round < 8; ++round)
     {
         SCOPED_TRACE (round);
         const auto expected = sendInBetweenValues();
-        EXPECT_TRUE (testing_helpers::runMessageLoopUntil ([&] { return readBack() == expected; }, 2000));
+        EXPECT_TRUE (testing_helpers::runMessageLoopUntil ([&] { return readBack() == expected; }, readBackBound));
         EXPECT_EQ (switches[0]->getCurrentValueAsText(), expected[0] != 0.0f ? "On" : "Off");
         EXPECT_EQ (switches[3]->getCurrentValueAsText(), expected[3] != 0.0f ? "Bypassed" : "Normal");
 
+        // Other values, read back before the restore so that none arrives after it.
         const auto state = plugin->saveState();
-        sendInBetweenValues();
-        testing_helpers::runMessageLoop (100);
+        const auto other = sendInBetweenValues();
+        EXPECT_TRUE (testing_helpers::runMessageLoopUntil ([&] { return readBack() == other; }, readBackBound));
 
         plugin->restoreState (state);
         testing_helpers::runMessageLoop (100);
