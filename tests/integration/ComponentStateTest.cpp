@@ -358,7 +358,14 @@ protected:
 
 } // namespace
 
-TEST_F (ProjectReopen, EveryHighByteInEveryNameReopensWithTheSameSettings)
+// Each name site in a test of its own, which CTest runs side by side: the root's type, a
+// root property, a child's type and a child's property, where the plug-in's own names and a
+// later version's stand.
+class DamagedName : public ProjectReopen, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P (DamagedName, ReopensWithTheSameSettingsForEveryHighByte)
 {
     // A real state with the editor's child and a child a later version might add.
     auto tree = treeOf (realPluginPart());
@@ -373,36 +380,42 @@ TEST_F (ProjectReopen, EveryHighByteInEveryNameReopensWithTheSameSettings)
     const std::vector<std::string> sequences { "\xc0\x80", "\xe0\x80\x80", "\xf0\x80\x80\x80", "\xc1\xbf", "\xed\xa0\x80",
                                                "\xf4\x90\x80\x80", "\xe2\x82", "\xc3\xa9", "\xf0\x9f\x98\x80" };
 
-    // The root's type, a root property, a child's type and a child's property, where the
-    // plug-in's own names and a later version's stand.
-    for (const std::string name : { "Parameters", "actualLowFreq", "PARAM", "id", "value", "EditorState", "Extra", "note" })
+    const std::string name = GetParam();
+    std::vector<std::string> damaged;
+    for (const auto position : std::set<size_t> { 0, name.size() / 2, name.size() - 1 })
+        for (int byte = 0x80; byte <= 0xff; ++byte)
+            damaged.push_back (name.substr (0, position) + (char) byte + name.substr (position + 1));
+    for (const auto& sequence : sequences)
+        damaged.push_back (name.substr (0, 1) + sequence + name.substr (1));
+
+    for (const auto& replacement : damaged)
     {
-        std::vector<std::string> damaged;
-        for (const auto position : std::set<size_t> { 0, name.size() / 2, name.size() - 1 })
-            for (int byte = 0x80; byte <= 0xff; ++byte)
-                damaged.push_back (name.substr (0, position) + (char) byte + name.substr (position + 1));
-        for (const auto& sequence : sequences)
-            damaged.push_back (name.substr (0, 1) + sequence + name.substr (1));
+        const auto blob = withText (part, name, replacement);
+        ASSERT_FALSE (blob.isEmpty()) << name;
 
-        for (const auto& replacement : damaged)
-        {
-            const auto blob = withText (part, name, replacement);
-            ASSERT_FALSE (blob.isEmpty()) << name;
+        SCOPED_TRACE (name + " as " + juce::String::toHexString (replacement.data(), (int) replacement.size()).toStdString());
+        Loaded loaded;
+        EXPECT_TRUE (reopensWithTheSameSettings (withTrailer (blob, 0), false, &loaded));
 
-            SCOPED_TRACE (name + " as " + juce::String::toHexString (replacement.data(), (int) replacement.size()).toStdString());
-            Loaded loaded;
-            EXPECT_TRUE (reopensWithTheSameSettings (withTrailer (blob, 0), false, &loaded));
-
-            // A damaged name costs no more than what it names: the threshold's value, when
-            // it is the name of the threshold's child or of its value.
-            if (name == "id" || name == "value")
-                loaded.values[0] = intact.values[0];
-            EXPECT_EQ (loaded.values, intact.values);
-        }
+        // A damaged name costs no more than what it names: the threshold's value, when it
+        // is the name of the threshold's child or of its value.
+        if (name == "id" || name == "value")
+            loaded.values[0] = intact.values[0];
+        EXPECT_EQ (loaded.values, intact.values);
     }
 }
 
-TEST_F (ProjectReopen, StatesAtAndAroundTheBoundsReopenWithTheSameSettings)
+INSTANTIATE_TEST_SUITE_P (Sites, DamagedName,
+                          ::testing::Values ("Parameters", "actualLowFreq", "PARAM", "id", "value", "EditorState", "Extra", "note"));
+
+// Each kind of state in a test of its own, which CTest runs side by side.
+class StateNearTheBounds : public ProjectReopen, public ::testing::WithParamInterface<int>
+{
+public:
+    static constexpr int numKinds = 8;
+};
+
+TEST_P (StateNearTheBounds, ReopensWithTheSameSettings)
 {
     const auto own = treeOf (realPluginPart());
     ASSERT_TRUE (own.hasProperty ("actualLowFreq") && own.hasProperty ("actualHighFreq"));
@@ -453,43 +466,52 @@ TEST_F (ProjectReopen, StatesAtAndAroundTheBoundsReopenWithTheSameSettings)
     constexpr auto bytes = (int) vlib::StateReader::maximumSize;
     const int offsets[] { -700, -60, -45, -40, -20, -3, -2, -1, 0, 1 };
 
-    for (const auto& [what, tree] : variants)
+    ASSERT_EQ ((int) std::size (variants), numKinds);
+    const auto& [what, tree] = variants[GetParam()];
+
+    for (const auto offset : offsets)
     {
-        for (const auto offset : offsets)
+        for (const auto openEditor : { false, true })
         {
-            for (const auto openEditor : { false, true })
+            SCOPED_TRACE (juce::String (what) + ", offset " + juce::String (offset) + (openEditor ? ", editor opened" : ""));
+
+            // A save adds at most 42 items and some 600 bytes: a state that leaves that
+            // much room below the bounds loads.
+            Loaded loaded;
+            if (offset >= -60)
             {
-                SCOPED_TRACE (juce::String (what) + ", offset " + juce::String (offset) + (openEditor ? ", editor opened" : ""));
-
-                // A save adds at most 42 items and some 600 bytes: a state that leaves that
-                // much room below the bounds loads.
-                Loaded loaded;
-                if (offset >= -60)
-                {
-                    EXPECT_TRUE (reopensWithTheSameSettings (withTrailer (streamOf (padded (tree, items + offset)), 0), openEditor, &loaded))
-                        << items + offset << " items";
-                    EXPECT_TRUE (offset > -45 || loaded.saved.hasProperty ("pad0")) << items + offset << " items refused";
-                }
-
-                EXPECT_TRUE (reopensWithTheSameSettings (withTrailer (streamOf (padded (tree, 100, (size_t) (bytes + offset))), 0), openEditor, &loaded))
-                    << bytes + offset << " bytes";
-                EXPECT_TRUE (offset > -700 || loaded.saved.hasProperty ("blob")) << bytes + offset << " bytes refused";
+                EXPECT_TRUE (reopensWithTheSameSettings (withTrailer (streamOf (padded (tree, items + offset)), 0), openEditor, &loaded))
+                    << items + offset << " items";
+                EXPECT_TRUE (offset > -45 || loaded.saved.hasProperty ("pad0")) << items + offset << " items refused";
             }
+
+            EXPECT_TRUE (reopensWithTheSameSettings (withTrailer (streamOf (padded (tree, 100, (size_t) (bytes + offset))), 0), openEditor, &loaded))
+                << bytes + offset << " bytes";
+            EXPECT_TRUE (offset > -700 || loaded.saved.hasProperty ("blob")) << bytes + offset << " bytes refused";
         }
     }
 }
 
-TEST_F (ProjectReopen, RandomlyDamagedStatesReopenWithTheSameSettings)
+INSTANTIATE_TEST_SUITE_P (Kinds, StateNearTheBounds, ::testing::Range (0, StateNearTheBounds::numKinds));
+
+// Seeded random damage in slices that CTest runs side by side.
+class RandomDamage : public ProjectReopen, public ::testing::WithParamInterface<int>
+{
+public:
+    static constexpr int roundsPerSlice = 500;
+};
+
+TEST_P (RandomDamage, ReopensWithTheSameSettings)
 {
     auto tree = treeOf (realPluginPart());
     tree.appendChild (juce::ValueTree ("EditorState"), nullptr);
     const auto withEditorChild = withTrailer (streamOf (tree), 0);
 
-    std::mt19937 random (4711);
+    std::mt19937 random (4711 + (unsigned) GetParam());
     std::uniform_int_distribution<int> byteValue (0, 255);
     int failures = 0;
 
-    for (int round = 0; round < 4000; ++round)
+    for (int round = 0; round < roundsPerSlice; ++round)
     {
         auto blob = round % 2 == 0 ? realState : withEditorChild;
         std::uniform_int_distribution<size_t> position (0, blob.getSize() - 1);
@@ -506,5 +528,7 @@ TEST_F (ProjectReopen, RandomlyDamagedStatesReopenWithTheSameSettings)
             ADD_FAILURE() << "round " << round << ": " << result.message();
     }
 
-    EXPECT_EQ (failures, 0) << "of 4000 damaged states";
+    EXPECT_EQ (failures, 0) << "of " << roundsPerSlice << " damaged states";
 }
+
+INSTANTIATE_TEST_SUITE_P (Slices, RandomDamage, ::testing::Range (0, 8));
