@@ -61,12 +61,10 @@ inline bool load (CalmorAudioProcessor& processor, const juce::MemoryBlock& stat
     return load (processor, state.getData(), state.getSize());
 }
 
-/** Adds the child that an editor opened on the processor adds. */
+/** Adds the child that an editor opened on the processor adds, as the editor adds it. */
 inline void addEditorChild (CalmorAudioProcessor& processor)
 {
-    auto state = processor.parameters.state;
-    if (! state.getChildWithName ("EditorState").isValid())
-        state.appendChild (juce::ValueTree ("EditorState"), nullptr);
+    processor.getOrAddStateChild (vlib::MyAudioProcessor::editorStateType);
 }
 
 enum class Editor
