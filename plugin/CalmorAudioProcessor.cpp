@@ -83,14 +83,12 @@ void CalmorAudioProcessor::setHighFrequencyLimit (float frequency)
     });
 }
 
-void CalmorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+void CalmorAudioProcessor::addToSavedState (juce::ValueTree& state)
 {
     // The pair goes into the copy, not the live tree: hosts save from any thread.
     const auto limits = bandLimits.load();
-    auto state = copyStateForSaving();
     state.setProperty ("actualLowFreq", (double) limits.low, nullptr);
     state.setProperty ("actualHighFreq", (double) limits.high, nullptr);
-    writeState (state, destData);
 }
 
 void CalmorAudioProcessor::restoreBandLimits (const juce::ValueTree& state)
@@ -122,7 +120,7 @@ void CalmorAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     restoreBandLimits (state);
-    parameters.replaceState (state);
+    replaceLiveState (state);
 }
 
 //==============================================================================

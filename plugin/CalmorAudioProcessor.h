@@ -51,7 +51,6 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
-    void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     const vlib::AAXClientExtensions& getAAXClientExtensions() const;
@@ -109,6 +108,10 @@ public:
     vlib::BypassCrossfade<float> bypassCrossfade;
     vlib::MultichannelBuffer<Sample> packed;
     vlib::MultichannelBuffer<float> detector;
+
+protected:
+    /** The band-limit pair, as doubles at the root. */
+    void addToSavedState (juce::ValueTree& state) override;
 
 private:
     // Static: the constructor evaluates it before the base exists.

@@ -512,7 +512,10 @@ TEST (CalmorProcessor, AStateFarOverTheSizeBoundIsRefusedQuickly)
         processor.setStateInformation (c.state.getData(), (int) c.state.getSize());
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
-        // It took 17 s for 300,000 properties; a guard against a hang, not a speed figure.
+        // A guard against a hang, not a speed figure. The slowest case, 500 more properties
+        // decoded, takes 0.2 ms in a release build, 1.4 ms under AddressSanitizer and 6 ms
+        // under ThreadSanitizer, while decoding the 300,000 properties took 17 s. Two
+        // seconds lie hundreds of times above the first, beyond what a loaded machine adds.
         EXPECT_LT (seconds, 2.0);
         EXPECT_EQ (vlib::StateReader::measureTree (c.state.getData(), c.state.getSize()) != 0, c.loads);
 

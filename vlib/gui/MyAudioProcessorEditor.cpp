@@ -5,11 +5,6 @@
 namespace vlib
 {
 
-namespace
-{
-const juce::Identifier editorStateType { "EditorState" };
-}
-
 MyAudioProcessorEditor::MyAudioProcessorEditor (MyAudioProcessor& processorToEdit, ParameterAttachments* attachments)
     : juce::AudioProcessorEditor (processorToEdit),
       ProcessorSpecListener (processorToEdit.processorSpec),
@@ -73,23 +68,9 @@ void MyAudioProcessorEditor::attachButton (juce::Button& control, const char* pa
 
 void MyAudioProcessorEditor::attachEditorState()
 {
-    auto state = myAudioProcessor->parameters.state;
-
-    if (! state.isValid())
-    {
-        editorState = {};
-        return;
-    }
-
-    auto child = state.getChildWithName (editorStateType);
-    if (! child.isValid())
-    {
-        // Creating it is not something the user could undo.
-        child = juce::ValueTree (editorStateType);
-        state.appendChild (child, nullptr);
-    }
-
-    editorState = child;
+    // The processor adds a missing child under the lock that a save's copy takes: hosts
+    // save from any thread while the editor opens.
+    editorState = myAudioProcessor->getOrAddStateChild (MyAudioProcessor::editorStateType);
 }
 
 void MyAudioProcessorEditor::setControlHighlight (ParameterControlHighlightInfo info)

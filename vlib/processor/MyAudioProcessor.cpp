@@ -2,6 +2,8 @@
 
 #include "vlib/processor/StateReader.h"
 
+#include <vector>
+
 namespace vlib
 {
 
@@ -115,14 +117,90 @@ void MyAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::ValueTree MyAudioProcessor::copyStateForSaving()
 {
-    // Hosts ask for the state from any thread; the copy is taken under the parameter
-    // state's own lock, so the live tree is never written from two threads at once.
-    return parameters.copyState();
+    // Hosts ask for the state from any thread: the copy is taken under the lock that a
+    // restore and an added child take too, so it never walks a tree that changes shape.
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock lock (stateLock);
+        state = parameters.copyState();
+    }
+
+    addToSavedState (state);
+    return state;
+}
+
+void MyAudioProcessor::addToSavedState (juce::ValueTree&) {}
+
+juce::ValueTree MyAudioProcessor::getOrAddStateChild (const juce::Identifier& type)
+{
+    const juce::ScopedLock lock (stateLock);
+    auto state = parameters.state;
+
+    if (! state.isValid())
+        return {};
+
+    auto child = state.getChildWithName (type);
+    if (! child.isValid())
+    {
+        // Creating it is not something the user could undo.
+        child = juce::ValueTree (type);
+        state.appendChild (child, nullptr);
+    }
+
+    return child;
+}
+
+void MyAudioProcessor::replaceLiveState (const juce::ValueTree& state)
+{
+    const juce::ScopedLock lock (stateLock);
+    parameters.replaceState (state);
+}
+
+juce::ValueTree MyAudioProcessor::largestSaveOf (const juce::ValueTree& state)
+{
+    // Once the tree is live, the framework keeps each parameter's value, a double, in the
+    // last direct child whose "id" names it, adding a "PARAM" child for one that none names;
+    // an editor adds its child, and a save the product's own properties.
+    auto largest = state.createCopy();
+    const juce::var anyValue (0.0);
+
+    const auto streamSize = [] (const juce::var& value) {
+        juce::MemoryOutputStream stream;
+        value.writeToStream (stream);
+        return stream.getDataSize();
+    };
+
+    std::vector<bool> named ((size_t) getParameters().size());
+
+    for (auto child : largest)
+    {
+        if (auto* parameter = parameters.getParameter (child.getProperty ("id").toString()))
+        {
+            named[(size_t) parameter->getParameterIndex()] = true;
+
+            // A value that takes more bytes than a double stays until the parameter moves.
+            if (! child.hasProperty ("value") || streamSize (child.getProperty ("value")) < streamSize (anyValue))
+                child.setProperty ("value", anyValue, nullptr);
+        }
+    }
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! named[(size_t) ranged->getParameterIndex()] && parameters.getParameter (ranged->getParameterID()) == ranged)
+                largest.appendChild (juce::ValueTree ("PARAM", { { "id", ranged->getParameterID() }, { "value", anyValue } }), nullptr);
+
+    if (! largest.getChildWithName (editorStateType).isValid())
+        largest.appendChild (juce::ValueTree (editorStateType), nullptr);
+
+    addToSavedState (largest);
+    return largest;
 }
 
 juce::ValueTree MyAudioProcessor::readState (const void* data, int sizeInBytes)
 {
     auto state = StateReader::read (data, sizeInBytes);
+    if (! state.isValid())
+        return {};
 
     // The framework binds a parameter to any direct child whose "id" names it, whatever
     // the child's type, and reads its "value" as a number (text included). One that is
@@ -132,6 +210,11 @@ juce::ValueTree MyAudioProcessor::readState (const void* data, int sizeInBytes)
         if (child.hasProperty ("id") && child.hasProperty ("value")
             && ! std::isfinite ((double) child.getProperty ("value")))
             child.removeProperty ("value", nullptr);
+
+    // A state that could grow past the reader's bounds once live would be saved as one
+    // the next load refuses, and the project would reopen at the defaults.
+    if (! StateReader::canRead (largestSaveOf (state)))
+        return {};
 
     return state;
 }
@@ -150,7 +233,7 @@ void MyAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void MyAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (auto state = readState (data, sizeInBytes); state.isValid())
-        parameters.replaceState (state);
+        replaceLiveState (state);
 }
 
 void MyAudioProcessor::listenToParameters (const juce::StringArray& parameterIDs)

@@ -64,14 +64,33 @@ public:
     ProcessorSpec processorSpec;
     juce::StringArray listenedParameterIDs;
 
+    /** The first child of the live state with this type, appended after the others when
+        there is none; an invalid tree while the state is invalid. Hosts save from any
+        thread, so the child is added under the lock that a save's copy takes.
+    */
+    juce::ValueTree getOrAddStateChild (const juce::Identifier& type);
+
+    /** The type of the child that an editor keeps in the state. */
+    static constexpr const char* editorStateType = "EditorState";
+
 protected:
-    /** The state tree as the host will see it, copied under the parameter state's lock. */
+    /** The state tree as the host will see it: the live tree, copied under the parameter
+        state's lock, with what the product adds to a save.
+    */
     juce::ValueTree copyStateForSaving();
 
-    /** Reads a state stream; an invalid tree when the bytes do not decode. */
-    static juce::ValueTree readState (const void* data, int sizeInBytes);
+    /** What a save writes besides the live tree: the product's own root properties. */
+    virtual void addToSavedState (juce::ValueTree& state);
+
+    /** Reads a state stream; an invalid tree when the bytes do not decode, or when a save
+        made once the state is live could not be read back.
+    */
+    juce::ValueTree readState (const void* data, int sizeInBytes);
 
     static void writeState (const juce::ValueTree& state, juce::MemoryBlock& destData);
+
+    /** Makes the tree the live state, under the lock that a save's copy takes. */
+    void replaceLiveState (const juce::ValueTree& state);
 
 private:
     template <typename Sample>
@@ -79,6 +98,12 @@ private:
 
     template <typename Sample>
     void processBypassedWithBase (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi);
+
+    /** The largest tree a save can write once this state is live. */
+    juce::ValueTree largestSaveOf (const juce::ValueTree& state);
+
+    // Held while the live tree changes shape and while a save copies it.
+    juce::CriticalSection stateLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyAudioProcessor)
 };

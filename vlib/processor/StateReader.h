@@ -13,11 +13,19 @@ namespace vlib
     walks the bytes and checks that they form exactly one complete tree within its limits,
     and only then lets the framework decode them; a tree beyond the limits is refused
     after at most maximumSize bytes have been looked at.
+
+    The framework writes a name back only as far as it decodes it, and reads a malformed
+    UTF-8 sequence as it comes, so a name that is not valid UTF-8 could be saved without
+    its terminator. Such names are read with each byte that starts no well-formed sequence
+    replaced by U+FFFD.
 */
 struct StateReader
 {
     /** The tree the bytes hold, or an invalid tree when they do not decode. */
     static juce::ValueTree read (const void* data, int sizeInBytes);
+
+    /** True when the stream the framework writes of the tree is one read accepts. */
+    static bool canRead (const juce::ValueTree& tree);
 
     /** The number of bytes the tree at the start of the data takes up, or 0 when the
         data does not start with a well-formed tree.
