@@ -190,21 +190,13 @@ void CalmorAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce:
 
     takeBandLimits();
 
-    // A longer block than prepared for runs as blocks of the prepared size. A block
-    // of no samples still runs once, so that the meters report it.
-    const auto numSamples = (uint32_t) buffer.getNumSamples();
-    uint32_t start = 0;
-
-    do
-    {
-        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
-        processPreparedBlock ({ buffer.getArrayOfWritePointers(), numChannels, start, length });
-        start += length;
-    }
-    while (start < numSamples);
+    // The format client hands over no block longer than prepared for (the VST3 wrapper cuts
+    // longer host blocks into blocks of the prepared size). Whatever the length, the block
+    // runs as one through the buffers, in pieces.
+    processWholeBlock ({ buffer.getArrayOfWritePointers(), numChannels, 0, (uint32_t) buffer.getNumSamples() });
 }
 
-void CalmorAudioProcessor::processPreparedBlock (const vlib::BufferView<float>& block)
+void CalmorAudioProcessor::processWholeBlock (const vlib::BufferView<float>& block)
 {
     const auto wasBypassed = bypassCrossfade.settled;
     uint32_t offset = 0;

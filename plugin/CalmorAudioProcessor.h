@@ -124,8 +124,10 @@ private:
     /** Audio thread: hands the band-limit pair to the engine and both cut filters. */
     void takeBandLimits() noexcept;
 
-    /** A block of at most the prepared size, in pieces that fit the buffers. */
-    void processPreparedBlock (const vlib::BufferView<float>& block);
+    /** A block of any length, in pieces that fit the buffers. A block of no samples still
+        runs once, so that the meters report it.
+    */
+    void processWholeBlock (const vlib::BufferView<float>& block);
 
     /** One piece of a block. A piece that `continuesBlock` takes no request, target or
         group value: every stage goes on as the block's first piece set it, so the pieces

@@ -784,31 +784,33 @@ TEST (ProcessingChain, MonoFillsTheSpareLanesWithItsOwnSignalsAndWritesBackOnlyI
     EXPECT_GT (maximumDifference (output, input, 1), 1.0e-4f) << "the mono channel itself is processed";
 }
 
-TEST (ProcessingChain, BlocksLongerThanPreparedRunInPiecesOfThePreparedSize)
+// The format client cuts longer host blocks to the prepared size; a block longer than
+// prepared that reaches the processor all the same runs as the one block it is.
+TEST (ProcessingChain, BlocksLongerThanPreparedRunAsOneBlock)
 {
-    auto whole = std::make_unique<CalmorAudioProcessor>();
-    auto pieces = std::make_unique<CalmorAudioProcessor>();
-    for (auto* processor : { whole.get(), pieces.get() })
+    auto longBlocks = std::make_unique<CalmorAudioProcessor>();
+    auto preparedForThem = std::make_unique<CalmorAudioProcessor>();
+    for (auto [processor, blockSize] : { std::pair { longBlocks.get(), 256 }, std::pair { preparedForThem.get(), 4096 } })
     {
         setEveryStageOn (*processor);
-        prepare (*processor, 48000.0, 256);
+        prepare (*processor, 48000.0, blockSize);
     }
 
-    auto wholeAudio = makeNoise (2, 8192, 0.02f);
-    auto piecesAudio = copyOf (wholeAudio);
+    auto audio = makeNoise (2, 8192, 0.02f);
+    auto reference = copyOf (audio);
 
-    processInBlocks (*whole, wholeAudio, 1024);
-    setPlain (*whole, ParameterIDs::highFrequency, 6000.0f);
-    processInBlocks (*pieces, piecesAudio, 256);
-    setPlain (*pieces, ParameterIDs::highFrequency, 6000.0f);
+    processInBlocks (*longBlocks, audio, 1024);
+    setPlain (*longBlocks, ParameterIDs::highFrequency, 6000.0f);
+    processInBlocks (*preparedForThem, reference, 1024);
+    setPlain (*preparedForThem, ParameterIDs::highFrequency, 6000.0f);
 
-    auto wholeTail = makeNoise (2, 4096, 0.02f, 3);
-    auto piecesTail = copyOf (wholeTail);
-    processInBlocks (*whole, wholeTail, 4096);
-    processInBlocks (*pieces, piecesTail, 256);
+    auto tail = makeNoise (2, 4096, 0.02f, 3);
+    auto referenceTail = copyOf (tail);
+    processInBlocks (*longBlocks, tail, 4096);
+    processInBlocks (*preparedForThem, referenceTail, 4096);
 
-    EXPECT_TRUE (bitIdentical (wholeAudio, piecesAudio));
-    EXPECT_TRUE (bitIdentical (wholeTail, piecesTail));
+    EXPECT_TRUE (bitIdentical (audio, reference));
+    EXPECT_TRUE (bitIdentical (tail, referenceTail));
 }
 
 TEST (ProcessingChain, HighFrequencyBiasTiltsOnlyTheDetector)

@@ -121,8 +121,7 @@ TEST (ChainPieces, EveryBlockComesOutAsHandedWholeWhateverTheBufferLength)
         { 48000.0, 2, cap + 1, cap + 1 },      { 48000.0, 2, 1 << 20, cap + 1 },  { 48000.0, 1, 3 * cap + 5, 2 * cap + 7 },
         { 44100.0, 2, 1 << 20, 2 * cap + 7 },  { 96000.0, 2, 1 << 20, 3 * cap + 5 }, { 96000.0, 1, 1 << 20, 2 * cap + 7 },
         { 48000.0, 2, 1 << 20, 1 << 20, 4 }, // a glide and a fade across 256 pieces, kept short for the sanitizers
-        // Blocks up to the cap run whole, and a block longer than prepared runs as blocks
-        // of the prepared size, as before.
+        // Blocks up to the cap run whole, and a block longer than prepared runs whole too.
         { 48000.0, 2, cap, cap },              { 48000.0, 2, 1 << 20, cap - 1 },  { 48000.0, 2, cap - 1, 2 * cap + 7 },
         { 48000.0, 2, 3 * cap + 5, 4 * cap },
     };
