@@ -1,4 +1,4 @@
-#include "plugin/CalmorCoreProcessor.h"
+#include "plugin/dsp/CalmorCoreProcessor.h"
 
 #include <benchmark/benchmark.h>
 

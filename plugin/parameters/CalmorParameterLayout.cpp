@@ -1,7 +1,7 @@
-#include "plugin/CalmorAudioProcessor.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
 
-#include "plugin/ParameterIDs.h"
-#include "plugin/ValueTexts.h"
+#include "plugin/parameters/ParameterIDs.h"
+#include "plugin/parameters/ValueTexts.h"
 #include "vlib/processor/MakeLogRange.h"
 #include "vlib/processor/SwitchParameter.h"
 

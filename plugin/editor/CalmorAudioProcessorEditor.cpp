@@ -1,6 +1,6 @@
-#include "plugin/CalmorAudioProcessorEditor.h"
+#include "plugin/editor/CalmorAudioProcessorEditor.h"
 
-#include "plugin/ParameterIDs.h"
+#include "plugin/parameters/ParameterIDs.h"
 #include "vlib/dsp/FastMath.h"
 #include "vlib/gui/MyColourIds.h"
 #include "vlib/gui/Palette.h"

@@ -1,6 +1,6 @@
-#include "plugin/CalmorAudioProcessor.h"
-#include "plugin/CalmorAudioProcessorEditor.h"
-#include "plugin/ParameterIDs.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
+#include "plugin/editor/CalmorAudioProcessorEditor.h"
+#include "plugin/parameters/ParameterIDs.h"
 #include "vlib/dsp/SaneState.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "plugin/BandLimits.h"
-#include "plugin/CalmorCoreProcessor.h"
-#include "plugin/HFBiasFilter.h"
-#include "plugin/HP3.h"
+#include "plugin/dsp/BandLimits.h"
+#include "plugin/dsp/CalmorCoreProcessor.h"
+#include "plugin/dsp/HFBiasFilter.h"
+#include "plugin/dsp/HP3.h"
 #include "vlib/dsp/BufferView.h"
 #include "vlib/dsp/BypassCrossfade.h"
 #include "vlib/dsp/BypassProcessorWrapper.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/CalmorAudioProcessor.h"
-#include "plugin/SixSlidersMarks.h"
+#include "plugin/editor/SixSlidersMarks.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
 #include "vlib/gui/LinearMultiMeterSlider.h"
 #include "vlib/gui/MainFooterPrefab.h"
 #include "vlib/gui/MultiplicativeRangeConstrainer.h"
