@@ -54,6 +54,8 @@ file(GLOB_RECURSE calmor_sources CONFIGURE_DEPENDS
 file(GLOB_RECURSE calmor_headers CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/plugin/*.h"
     "${PROJECT_SOURCE_DIR}/vlib/*.h")
+# The framework's VST3 wrapper includes plugin/vst3/; the VST3 target lists it (Vst3WrapperPatch).
+list(FILTER calmor_headers EXCLUDE REGEX "/plugin/vst3/")
 target_sources(CalmorPrimo PRIVATE ${calmor_sources} ${calmor_headers})
 
 target_include_directories(CalmorPrimo PUBLIC

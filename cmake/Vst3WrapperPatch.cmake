@@ -2,7 +2,7 @@
 # own, made here from the installed framework each time CMake configures, into the build tree.
 # Each edit names the exact lines it replaces; when the installed wrapper does not hold them
 # exactly once, the configure stops, so a framework update cannot drop an edit unnoticed.
-# The edits stay small: the code they add lives in vst3/WrapperAdditions.h, which the copy
+# The edits stay small: the code they add lives in plugin/vst3/WrapperAdditions.h, which the copy
 # includes and the format check covers.
 
 set(calmor_wrapper_original "${JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
@@ -33,7 +33,7 @@ calmor_replace_once(wrapper "include our additions"
 #include <juce_audio_processors/format_types/juce_VST3Common.h>
 ]==] [==[
 #include <juce_audio_processors/format_types/juce_VST3Common.h>
-#include "vst3/WrapperAdditions.h"
+#include "plugin/vst3/WrapperAdditions.h"
 ]==])
 
 calmor_replace_once(wrapper "refuse a state trailer that does not fit"
@@ -117,4 +117,4 @@ list(APPEND calmor_client_sources "${calmor_wrapper_patched}")
 set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${calmor_client_sources}")
 
 # Listed with the plug-in, so that editors and their tooling know the file of our additions.
-target_sources(CalmorPrimo_VST3 PRIVATE "${PROJECT_SOURCE_DIR}/vst3/WrapperAdditions.h")
+target_sources(CalmorPrimo_VST3 PRIVATE "${PROJECT_SOURCE_DIR}/plugin/vst3/WrapperAdditions.h")

@@ -1,5 +1,5 @@
-#include "plugin/CalmorAudioProcessor.h"
-#include "plugin/ParameterIDs.h"
+#include "plugin/parameters/ParameterIDs.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/CalmorAudioProcessor.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

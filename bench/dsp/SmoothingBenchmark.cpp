@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "plugin/HP3.h"
+#include "plugin/dsp/HP3.h"
 #include "vlib/dsp/BypassCrossfade.h"
 #include "vlib/dsp/BypassProcessorWrapper.h"
 #include "vlib/dsp/SmoothIIRFilter.h"

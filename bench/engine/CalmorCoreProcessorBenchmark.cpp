@@ -1,4 +1,5 @@
-#include "plugin/CalmorCoreProcessor.h"
+#include "plugin/dsp/BandLimits.h"
+#include "plugin/dsp/CalmorCoreProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +25,8 @@ std::unique_ptr<CalmorCoreProcessor> makeEngine (double rate, int channels)
         engine->groupRanges[g].value = ranges[g];
     }
 
-    engine->lowFreq.pending = 25.0f;
-    engine->highFreq.pending = 16000.0f;
+    engine->lowFreq.pending = BandLimits::minimumFrequency;
+    engine->highFreq.pending = BandLimits::maximumFrequency;
     engine->beginBlock();
     engine->prepareSmoothed ({ rate, blockSize, (uint32_t) channels });
     return engine;
@@ -68,7 +69,7 @@ void processBlocks (benchmark::State& state, double rate, int channels, bool gli
         if (gliding)
         {
             toggle = ! toggle;
-            engine->highFreq.pending = toggle ? 8000.0f : 16000.0f;
+            engine->highFreq.pending = toggle ? 8000.0f : BandLimits::maximumFrequency;
         }
 
         Sample* channel = block.data();
@@ -89,7 +90,7 @@ void processBlocks (benchmark::State& state, double rate, int channels, bool gli
 void updateCoefficients (benchmark::State& state)
 {
     auto engine = makeEngine (48000.0, 2);
-    float high = 16000.0f;
+    float high = BandLimits::maximumFrequency;
 
     for (auto _ : state)
     {

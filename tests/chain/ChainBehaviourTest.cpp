@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/HP3.h"
+#include "plugin/dsp/HP3.h"
 #include "tests/chain/ChainTestSupport.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/CalmorAudioProcessor.h"
-#include "plugin/ParameterIDs.h"
+#include "plugin/parameters/ParameterIDs.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

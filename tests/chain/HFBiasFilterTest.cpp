@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/HFBiasFilter.h"
+#include "plugin/dsp/HFBiasFilter.h"
 #include "tools/listening-example/ToneBursts.h"
 
 #include <juce_core/juce_core.h>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "plugin/processor/CalmorAudioProcessor.h"
 #include "vlib/dsp/FastMath.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -123,7 +124,8 @@ TEST (FastMath, MatchesTheWorkedExamplesInEveryForm)
         { fastLog2Forms, 1000.0f, 9.965791, 7.5e-4, false },
         { fastLog2Forms, 0.0f, -127.0, 1e-3, false },
         { coarsePow2Forms, 0.0f, 0.97847, 5e-6, true },
-        { coarsePow2Forms, -0.3321928f * -140.0f, 1.0302e14, 1e-4, true }, // 1.03015e14 exactly
+        // The engine's inverse threshold power at the lowest threshold, -140 dB.
+        { coarsePow2Forms, CalmorCoreProcessor::log2InversePowerPerDecibel * -140.0f, 1.0302e14, 1e-4, true }, // 1.03015e14 exactly
         { fastPow2Forms, 0.0f, 1.0000305, 5e-8, true },
         { fastPow2Forms, 1.0f, 2.0000610, 5e-8, true },
         { fastPow2Forms, -1.0f, 0.50001526, 5e-8, true },
@@ -271,14 +273,15 @@ float fastPow2Steps (float p, bool exactDivision)
 
 TEST (FastMath, PowerOfTwoFollowsItsConstructionBitForBit)
 {
-    // The whole valid range, and the band floors of every range setting: a range of
-    // r dB is scaled by 0.6 below 0 and by 0.4 above, then turned into a power of two.
+    // The whole valid range, and the band floors of every range setting: the processor
+    // scales a range of r dB, the engine turns it into a power of two.
     auto arguments = evenlySpaced (-126.0f, 127.999f, 4000000);
     const juce::NormalisableRange<float> range (-24.0f, 6.0f, 0.1f);
     for (int step = 0; step <= 300; ++step)
     {
         const auto decibels = range.snapToLegalValue (-24.0f + 0.1f * (float) step);
-        arguments.push_back (0.16609640f * (decibels > 0.0f ? decibels * 0.4f : decibels * 0.6f));
+        const auto scaled = decibels * (decibels > 0.0f ? CalmorAudioProcessor::positiveRangeScale : CalmorAudioProcessor::negativeRangeScale);
+        arguments.push_back (CalmorCoreProcessor::log2GainPerDecibel * scaled);
     }
 
     const auto r = evaluate (fastPow2Forms, arguments);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/CalmorAudioProcessor.h"
-#include "plugin/CalmorAudioProcessorEditor.h"
-#include "plugin/ParameterIDs.h"
+#include "plugin/editor/CalmorAudioProcessorEditor.h"
+#include "plugin/parameters/ParameterIDs.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
 #include "tests/footer/FooterTestSupport.h"
 
 #include <memory>

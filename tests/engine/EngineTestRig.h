@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/CalmorCoreProcessor.h"
+#include "plugin/dsp/CalmorCoreProcessor.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #include "tests/footer/FooterTestSupport.h"
 
-#include "tests/services/LocalHttpServer.h"
+#include "tests/helpers/LocalHttpServer.h"
 
 namespace footer_testing
 {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/services/SettingsTestSupport.h"
+#include "tests/helpers/SettingsTestSupport.h"
 #include "vlib/gui/MyLookAndFeel.h"
 #include "vlib/services/VersionChecker.h"
 

@@ -1,8 +1,8 @@
 #include "tests/footer/FooterTestSupport.h"
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/helpers/LocalHttpServer.h"
 #include "tests/helpers/MessageLoop.h"
-#include "tests/services/LocalHttpServer.h"
-#include "tests/services/VersionTexts.h"
+#include "tests/helpers/VersionTexts.h"
 #include "vlib/gui/MainFooterPrefab.h"
 #include "vlib/gui/Palette.h"
 

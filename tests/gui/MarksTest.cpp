@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/SixSlidersMarks.h"
+#include "plugin/editor/SixSlidersMarks.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "vlib/gui/MyLookAndFeel.h"
 #include "vlib/gui/MySlider.h"

@@ -5,6 +5,9 @@
 namespace
 {
 
+// The factor the plug-in keeps between its frequency limits.
+constexpr double ratio = 10.0;
+
 struct FrequencyBoxes
 {
     FrequencyBoxes()
@@ -35,12 +38,26 @@ TEST (MultiplicativeRangeConstrainer, SetsUpFromTheTwoValues)
 
 TEST (RangeSlidersConstrainer, SettingTheSlidersConstrainsBothAndReportsTwice)
 {
-    FrequencyBoxes boxes;
-    boxes.constrainer.setSliders (boxes.low, boxes.high, 400.0, 1000.0);
+    const struct
+    {
+        double factor, expectedHigh, expectedDownFactor;
+    } cases[] = {
+        { ratio, 4000.0, 0.1 },
+        { 4.0, 1600.0, 0.25 },
+    };
 
-    EXPECT_DOUBLE_EQ (boxes.low.getValue(), 400.0);
-    EXPECT_DOUBLE_EQ (boxes.high.getValue(), 4000.0);
-    EXPECT_EQ (boxes.changes, 2);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.factor);
+        FrequencyBoxes boxes;
+        boxes.constrainer.setSliders (boxes.low, boxes.high, 400.0, 1000.0, c.factor);
+
+        EXPECT_DOUBLE_EQ (boxes.low.getValue(), 400.0);
+        EXPECT_DOUBLE_EQ (boxes.high.getValue(), c.expectedHigh);
+        EXPECT_EQ (boxes.changes, 2);
+        EXPECT_EQ (boxes.constrainer.getRule().upFactor, c.factor);
+        EXPECT_EQ (boxes.constrainer.getRule().downFactor, c.expectedDownFactor);
+    }
 }
 
 TEST (RangeSlidersConstrainer, CorrectsOnlyTheSliderThatMoved)
@@ -61,7 +78,7 @@ TEST (RangeSlidersConstrainer, CorrectsOnlyTheSliderThatMoved)
     {
         SCOPED_TRACE (c.name);
         FrequencyBoxes boxes;
-        boxes.constrainer.setSliders (boxes.low, boxes.high, 25.0, 16000.0);
+        boxes.constrainer.setSliders (boxes.low, boxes.high, 25.0, 16000.0, ratio);
         boxes.changes = 0;
 
         (c.movesLow ? boxes.low : boxes.high).setValue (c.to, juce::sendNotificationSync);
@@ -87,7 +104,7 @@ TEST (RangeSlidersConstrainer, ListenersAddedEarlierSeeTheCorrectedValue)
     } recorder (seenByEarlierListener);
 
     boxes.low.addListener (&recorder);
-    boxes.constrainer.setSliders (boxes.low, boxes.high, 25.0, 16000.0);
+    boxes.constrainer.setSliders (boxes.low, boxes.high, 25.0, 16000.0, ratio);
 
     boxes.low.setValue (2000.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (seenByEarlierListener, 1600.0);
@@ -105,8 +122,8 @@ TEST (RangeSlidersConstrainer, RebindingAndDestructionDetachFromTheSliders)
 
     {
         FrequencyBoxes boxes;
-        boxes.constrainer.setSliders (boxes.low, boxes.high, 25.0, 16000.0);
-        boxes.constrainer.setSliders (otherLow, otherHigh, 50.0, 1000.0);
+        boxes.constrainer.setSliders (boxes.low, boxes.high, 25.0, 16000.0, ratio);
+        boxes.constrainer.setSliders (otherLow, otherHigh, 50.0, 1000.0, ratio);
         boxes.changes = 0;
 
         boxes.low.setValue (5000.0, juce::sendNotificationSync);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "plugin/CalmorAudioProcessor.h"
-#include "plugin/ParameterIDs.h"
+#include "plugin/parameters/ParameterIDs.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
 #include "vlib/processor/StateReader.h"
 
 #include <chrono>
@@ -82,6 +82,37 @@ TEST (CalmorProcessor, StartsWithItsBusesAndDefaultBandLimits)
     EXPECT_EQ (processor.aaxExtensions.getPageFileName(), "CalmorPrimoPageTable.xml");
     EXPECT_EQ (processor.aaxExtensions.getPageFileName(), JucePlugin_AAXPageTableFile) << "what the AAX client registers";
     EXPECT_EQ (&processor.getAAXClientExtensions(), &processor.aaxExtensions);
+}
+
+TEST (CalmorProcessor, HandsOutTheBandMetersAndGroupsInBandOrder)
+{
+    CalmorAudioProcessor processor;
+
+    // The engine keeps band k in lane 2k and band k + 8 in lane 2k + 1.
+    for (int lane = 0; lane < 16; ++lane)
+    {
+        const auto band = lane % 2 == 0 ? lane / 2 : lane / 2 + 8;
+        processor.core.bandLevels[lane] = 100.0f + (float) band;
+        processor.core.bandMinGains[lane] = 0.01f * (float) band;
+    }
+
+    const auto meters = processor.getBandMeters();
+
+    for (size_t band = 0; band < 16; ++band)
+    {
+        EXPECT_EQ (meters.levels[band], 100.0f + (float) band) << band;
+        EXPECT_EQ (meters.minGains[band], 0.01f * (float) band) << band;
+    }
+
+    // Runs of 2, 3, 3, 3, 3 and 2 bands from the low limit up, for "R1" to "R6".
+    const std::pair<int, int> groups[] { { 0, 2 }, { 2, 3 }, { 5, 3 }, { 8, 3 }, { 11, 3 }, { 14, 2 } };
+    ASSERT_EQ (CalmorAudioProcessor::bandGroups.size(), std::size (groups));
+
+    for (size_t group = 0; group < std::size (groups); ++group)
+    {
+        EXPECT_EQ (CalmorAudioProcessor::bandGroups[group].firstBand, groups[group].first) << group;
+        EXPECT_EQ (CalmorAudioProcessor::bandGroups[group].count, groups[group].second) << group;
+    }
 }
 
 TEST (CalmorProcessor, StateCarriesTheBandLimitsAsDoublesAtTheRoot)

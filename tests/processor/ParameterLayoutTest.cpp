@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "plugin/CalmorAudioProcessor.h"
-#include "plugin/ParameterIDs.h"
-#include "plugin/ValueTexts.h"
+#include "plugin/parameters/ParameterIDs.h"
+#include "plugin/parameters/ValueTexts.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
 #include "vlib/processor/FormatFrequency.h"
 #include "vlib/processor/MakeLogRange.h"
 

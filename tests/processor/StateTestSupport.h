@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/CalmorAudioProcessor.h"
-#include "plugin/ParameterIDs.h"
+#include "plugin/parameters/ParameterIDs.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
 #include "tests/helpers/StateTrees.h"
 
 #include <string>

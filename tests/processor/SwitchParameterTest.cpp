@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "plugin/CalmorAudioProcessor.h"
-#include "plugin/ParameterIDs.h"
+#include "plugin/parameters/ParameterIDs.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
 #include "tests/helpers/MessageLoop.h"
 #include "vlib/processor/SwitchParameter.h"
 

@@ -7,7 +7,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
-#include "tests/services/LocalHttpServer.h"
+#include "tests/helpers/LocalHttpServer.h"
 #include "vlib/services/UpdateRequest.h"
 
 #include <cstdarg>

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "tests/services/SettingsTestSupport.h"
+#include "tests/helpers/SettingsTestSupport.h"
 #include "vlib/services/GlobalPropertiesFile.h"
 #include "vlib/services/PersistentGlobalScaleFactor.h"
 #include "vlib/services/VersionChecker.h"

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/services/TestProcessor.h"
+#include "tests/helpers/TestProcessor.h"
 #include "vlib/services/ProcessorSpecListener.h"
 
 #include <thread>

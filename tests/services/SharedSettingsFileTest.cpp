@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tests/helpers/MessageLoop.h"
-#include "tests/services/SettingsTestSupport.h"
+#include "tests/helpers/SettingsTestSupport.h"
 #include "vlib/services/GlobalPropertiesFile.h"
 
 #include <pwd.h>

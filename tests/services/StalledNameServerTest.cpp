@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/helpers/SettingsTestSupport.h"
 #include "tests/helpers/TemporaryFolder.h"
-#include "tests/services/SettingsTestSupport.h"
 #include "vlib/services/VersionChecker.h"
 
 #include <arpa/inet.h>

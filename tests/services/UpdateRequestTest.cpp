@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/services/LocalHttpServer.h"
+#include "tests/helpers/LocalHttpServer.h"
 #include "vlib/services/UpdateRequest.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/services/LocalHttpServer.h"
-#include "tests/services/SettingsTestSupport.h"
+#include "tests/helpers/LocalHttpServer.h"
+#include "tests/helpers/SettingsTestSupport.h"
 #include "vlib/services/VersionChecker.h"
 
 using namespace services_testing;

@@ -26,8 +26,10 @@ public:
         detach();
     }
 
-    /** Binds the two sliders and sets them; both end constrained and `onChange` runs twice. */
-    void setSliders (juce::Slider& low, juce::Slider& high, double lowValue, double highValue)
+    /** Binds the two sliders and sets them, keeping the high value at least `ratio` times the
+        low one; both end constrained and `onChange` runs twice.
+    */
+    void setSliders (juce::Slider& low, juce::Slider& high, double lowValue, double highValue, double ratio)
     {
         detach();
 
@@ -39,7 +41,7 @@ public:
         lowSlider->setValue (lowValue, juce::dontSendNotification);
         highSlider->setValue (highValue, juce::dontSendNotification);
 
-        rule = Rule (lowValue, highValue, 10.0, 0.1);
+        rule = Rule (lowValue, highValue, ratio, 1.0 / ratio);
 
         sliderValueChanged (lowSlider);
         sliderValueChanged (highSlider);

@@ -1,7 +1,7 @@
-#include "plugin/CalmorAudioProcessor.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
 
-#include "plugin/ParameterIDs.h"
-#include "plugin/ValueTexts.h"
+#include "plugin/parameters/ParameterIDs.h"
+#include "plugin/parameters/ValueTexts.h"
 #include "vlib/processor/MakeLogRange.h"
 #include "vlib/processor/SwitchParameter.h"
 
@@ -20,7 +20,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout CalmorAudioProcessor::create
                              .withStringFromValueFunction (ValueTexts::percentToText)
                              .withValueFromStringFunction (ValueTexts::textToPercent);
 
-    const auto frequencyRange = vlib::makeLogRange (minimumFrequency, maximumFrequency, 1.0f);
+    const auto frequencyRange = vlib::makeLogRange (BandLimits::minimumFrequency, BandLimits::maximumFrequency, 1.0f);
 
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
 
@@ -43,8 +43,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout CalmorAudioProcessor::create
         addFloat (ParameterIDs::range (group), "Range " + juce::String (group + 1),
                   { -24.0f, 6.0f, 0.1f, 1.0f }, 0.0f, decibels);
 
-    addFloat (ParameterIDs::lowFrequency, "Low Freq", frequencyRange, minimumFrequency, hertz);
-    addFloat (ParameterIDs::highFrequency, "High Freq", frequencyRange, maximumFrequency, hertz);
+    addFloat (ParameterIDs::lowFrequency, "Low Freq", frequencyRange, BandLimits::minimumFrequency, hertz);
+    addFloat (ParameterIDs::highFrequency, "High Freq", frequencyRange, BandLimits::maximumFrequency, hertz);
     addSwitch (ParameterIDs::highPass, "HPF Enable");
     addSwitch (ParameterIDs::lowPass, "LPF Enable");
     addSwitch (ParameterIDs::hfBias, "HF Bias");

@@ -1,4 +1,4 @@
-#include "plugin/HFBiasFilter.h"
+#include "plugin/dsp/HFBiasFilter.h"
 
 #include "vlib/dsp/SaneState.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/dsp/BandLimits.h"
 #include "vlib/dsp/BufferView.h"
 #include "vlib/dsp/ProcessSpec.h"
 #include "vlib/dsp/RelaxedAtomic.h"
@@ -199,8 +200,8 @@ public:
     GroupValue groupThresholds[numGroups];
     GroupValue groupRanges[numGroups];
 
-    vlib::MultiplicativeSmoothedParameter lowFreq { 25.0f };
-    vlib::MultiplicativeSmoothedParameter highFreq { 16000.0f };
+    vlib::MultiplicativeSmoothedParameter lowFreq { BandLimits::minimumFrequency };
+    vlib::MultiplicativeSmoothedParameter highFreq { BandLimits::maximumFrequency };
 
 private:
     // The kernel's working memory. The ReferenceKernel of tests/engine/EngineTestRig.h

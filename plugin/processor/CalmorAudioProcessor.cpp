@@ -1,6 +1,6 @@
-#include "plugin/CalmorAudioProcessor.h"
-#include "plugin/CalmorAudioProcessorEditor.h"
-#include "plugin/ParameterIDs.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
+#include "plugin/editor/CalmorAudioProcessorEditor.h"
+#include "plugin/parameters/ParameterIDs.h"
 #include "vlib/dsp/SaneState.h"
 
 #include <algorithm>
@@ -10,6 +10,23 @@ namespace
 {
 
 static_assert (ParameterIDs::ranges.size() == CalmorCoreProcessor::numGroups, "one Range per band group");
+
+constexpr bool groupsTileTheBands() noexcept
+{
+    int next = 0;
+
+    for (const auto& group : CalmorAudioProcessor::bandGroups)
+    {
+        if (group.count == 0 || group.firstBand != next)
+            return false;
+
+        next += group.count;
+    }
+
+    return next == CalmorAudioProcessor::numBands;
+}
+
+static_assert (groupsTileTheBands(), "each group one run of adjacent bands, in group order");
 
 // The band group a Range governs, or -1 for any other parameter.
 int rangeGroupOf (const juce::String& parameterID) noexcept
@@ -30,10 +47,7 @@ CalmorAudioProcessor::CalmorAudioProcessor (uint32_t bufferLength)
                                   .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       bufferLengthCap (juce::jmax (1u, bufferLength))
 {
-    namespace id = ParameterIDs;
-    listenToParameters ({ id::threshold, id::ranges[0], id::ranges[1], id::ranges[2], id::ranges[3], id::ranges[4],
-                          id::ranges[5], id::lowFrequency, id::highFrequency, id::highPass, id::lowPass,
-                          id::stereoLink, id::hfBias, id::bypass });
+    listenToParameters (juce::StringArray (ParameterIDs::all.data(), (int) ParameterIDs::all.size()));
 }
 
 CalmorAudioProcessor::~CalmorAudioProcessor() = default;
@@ -47,6 +61,21 @@ juce::AudioProcessorEditor* CalmorAudioProcessor::createEditor()
 bool CalmorAudioProcessor::hasEditor() const
 {
     return true;
+}
+
+//==============================================================================
+CalmorAudioProcessor::BandMeters CalmorAudioProcessor::getBandMeters() const noexcept
+{
+    // The engine keeps its bands in lane order.
+    BandMeters meters;
+
+    for (int band = 0; band < numBands; ++band)
+        meters.levels[(size_t) band] = core.bandLevels[CalmorCoreProcessor::laneOfBand (band)].load();
+
+    for (int band = 0; band < numBands; ++band)
+        meters.minGains[(size_t) band] = core.bandMinGains[CalmorCoreProcessor::laneOfBand (band)].load();
+
+    return meters;
 }
 
 //==============================================================================
@@ -99,11 +128,11 @@ void CalmorAudioProcessor::restoreBandLimits (const juce::ValueTree& state)
     const auto storedLimit = [&state] (const char* name, double absent) {
         const auto number = (double) state.getProperty (name, absent);
         const auto finite = std::isfinite (number) ? number : absent;
-        return (float) juce::jlimit ((double) minimumFrequency, (double) maximumFrequency, finite);
+        return (float) juce::jlimit ((double) BandLimits::minimumFrequency, (double) BandLimits::maximumFrequency, finite);
     };
 
-    const auto storedLow = storedLimit ("actualLowFreq", 25.0);
-    const auto storedHigh = storedLimit ("actualHighFreq", 16000.0);
+    const auto storedLow = storedLimit ("actualLowFreq", (double) BandLimits::minimumFrequency);
+    const auto storedHigh = storedLimit ("actualHighFreq", (double) BandLimits::maximumFrequency);
 
     // The stored low limit against the current high one, then the stored high limit
     // against the new low one, as one write.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/services/TestProcessor.h"
+#include "tests/helpers/TestProcessor.h"
 #include "vlib/gui/MyAudioProcessorEditor.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "plugin/HP3.h"
+#include "plugin/dsp/HP3.h"
 
 #include "vlib/dsp/SaneState.h"
 

@@ -1,4 +1,4 @@
-#include "tests/services/SettingsTestSupport.h"
+#include "tests/helpers/SettingsTestSupport.h"
 
 #include <fcntl.h>
 #include <sched.h>

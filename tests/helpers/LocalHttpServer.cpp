@@ -1,4 +1,4 @@
-#include "tests/services/LocalHttpServer.h"
+#include "tests/helpers/LocalHttpServer.h"
 
 #include <csignal>
 #include <sys/socket.h>

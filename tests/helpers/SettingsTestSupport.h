@@ -2,8 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "tests/helpers/LocalHttpServer.h"
 #include "tests/helpers/TemporaryFolder.h"
-#include "tests/services/LocalHttpServer.h"
 #include "vlib/services/PersistentGlobalScaleFactor.h"
 #include "vlib/services/VersionChecker.h"
 

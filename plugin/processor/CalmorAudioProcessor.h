@@ -1,9 +1,9 @@
 #pragma once
 
-#include "plugin/BandLimits.h"
-#include "plugin/CalmorCoreProcessor.h"
-#include "plugin/HFBiasFilter.h"
-#include "plugin/HP3.h"
+#include "plugin/dsp/BandLimits.h"
+#include "plugin/dsp/CalmorCoreProcessor.h"
+#include "plugin/dsp/HFBiasFilter.h"
+#include "plugin/dsp/HP3.h"
 #include "vlib/dsp/BufferView.h"
 #include "vlib/dsp/BypassCrossfade.h"
 #include "vlib/dsp/BypassProcessorWrapper.h"
@@ -14,6 +14,8 @@
 #include "vlib/processor/AAXClientExtensions.h"
 #include "vlib/processor/MyAudioProcessor.h"
 #include "vlib/processor/SupportedSampleRates.h"
+
+#include <array>
 
 /** The plug-in's processor: its buses, parameters, band limits, state and editor,
     and the processing chain.
@@ -70,22 +72,50 @@ public:
         juce::String getPageFileName() const override;
     };
 
+    AAXExt aaxExtensions;
+
     // The band limits under the factor-10 rule: the high limit is always at least
     // frequencyRatio times the low one. Written by the parameter callback and the state
     // restore on any thread; the audio thread takes the pair at the start of each block.
-    AAXExt aaxExtensions;
-    AtomicBandLimits bandLimits { { 25.0f, juce::jmax (16000.0f, 25.0f * 10.0f) } };
-    const float frequencyRatio = 10.0f;
-    const float inverseFrequencyRatio = 0.1f;
-
-    static constexpr float minimumFrequency = 25.0f;
-    static constexpr float maximumFrequency = 16000.0f;
+    AtomicBandLimits bandLimits { { BandLimits::minimumFrequency,
+                                    juce::jmax (BandLimits::maximumFrequency,
+                                                (BandLimits::minimumFrequency * BandLimits::minimumRatio)) } };
+    const float frequencyRatio = BandLimits::minimumRatio;
+    const float inverseFrequencyRatio = 1.0f / BandLimits::minimumRatio;
 
     /** A Range of r dB floors its bands at r times negativeRangeScale dB when r is negative,
         and lifts them by r times positiveRangeScale dB when it is positive.
     */
     static constexpr float negativeRangeScale = 0.6f;
     static constexpr float positiveRangeScale = 0.4f;
+
+    static constexpr int numBands = CalmorCoreProcessor::numBands;
+    static constexpr int numBandGroups = CalmorCoreProcessor::numGroups;
+
+    /** The band meter record in band order, from the low limit up. */
+    struct BandMeters
+    {
+        std::array<float, numBands> levels;   // square root of the block's peak detector power
+        std::array<float, numBands> minGains; // the smallest gain of the block, 1 = unchanged
+    };
+
+    /** The record the audio thread left after its last block, read without a lock: each
+        value whole, though a read may mix two consecutive blocks.
+    */
+    BandMeters getBandMeters() const noexcept;
+
+    /** A run of adjacent bands. */
+    using BandGroup = CalmorCoreProcessor::GroupBands;
+
+    /** The bands each group governs, in group order: "R1" sets group 0, "R6" group 5. */
+    static constexpr std::array<BandGroup, numBandGroups> bandGroups = [] {
+        std::array<BandGroup, numBandGroups> groups {};
+
+        for (int group = 0; group < numBandGroups; ++group)
+            groups[(size_t) group] = CalmorCoreProcessor::bandsOfGroup (group);
+
+        return groups;
+    }();
 
     /** At a rate outside these the block passes untouched. Below the lowest the filters'
         formulas leave their range: the shelf's and the high-pass's tangents turn negative.

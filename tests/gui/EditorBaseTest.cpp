@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/services/SettingsTestSupport.h"
-#include "tests/services/TestEditor.h"
-#include "tests/services/TestProcessor.h"
+#include "tests/gui/TestEditor.h"
+#include "tests/helpers/SettingsTestSupport.h"
+#include "tests/helpers/TestProcessor.h"
 #include "vlib/gui/MyAudioProcessorEditor.h"
 #include "vlib/gui/MyColourIds.h"
 

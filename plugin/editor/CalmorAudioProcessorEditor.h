@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/CalmorAudioProcessor.h"
-#include "plugin/SixSlidersMarks.h"
+#include "plugin/editor/SixSlidersMarks.h"
+#include "plugin/processor/CalmorAudioProcessor.h"
 #include "vlib/gui/LinearMultiMeterSlider.h"
 #include "vlib/gui/MainFooterPrefab.h"
 #include "vlib/gui/MultiplicativeRangeConstrainer.h"
@@ -22,7 +22,7 @@
     controls, the scales and the footer, every control bound to its parameter.
 
     A 33 ms timer feeds the meters from the band levels and gains the audio thread leaves in
-    the processor's engine.
+    the processor.
 */
 class CalmorAudioProcessorEditor : public vlib::MyAudioProcessorEditor,
                                    public juce::Timer

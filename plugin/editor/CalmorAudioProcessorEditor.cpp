@@ -1,6 +1,6 @@
-#include "plugin/CalmorAudioProcessorEditor.h"
+#include "plugin/editor/CalmorAudioProcessorEditor.h"
 
-#include "plugin/ParameterIDs.h"
+#include "plugin/parameters/ParameterIDs.h"
 #include "vlib/dsp/FastMath.h"
 #include "vlib/gui/MyColourIds.h"
 #include "vlib/gui/Palette.h"
@@ -13,35 +13,9 @@ namespace
 
 using BarMeter = vlib::LinearBarMeter;
 
-using Engine = CalmorCoreProcessor;
-
-// Range slider n governs the engine's band group n: the meters take a group's extremes
-// over one run of adjacent bands.
-constexpr auto rangeBandGroups = [] {
-    std::array<Engine::GroupBands, Engine::numGroups> groups {};
-
-    for (int group = 0; group < Engine::numGroups; ++group)
-        groups[(size_t) group] = Engine::bandsOfGroup (group);
-
-    return groups;
-}();
-
-constexpr bool groupsTileTheBands() noexcept
-{
-    int next = 0;
-
-    for (const auto& group : rangeBandGroups)
-    {
-        if (group.count == 0 || group.firstBand != next)
-            return false;
-
-        next += group.count;
-    }
-
-    return next == Engine::numBands;
-}
-
-static_assert (groupsTileTheBands(), "each group one run of adjacent bands, in group order");
+// Range slider n governs band group n: the meters take a group's extremes over one run of
+// adjacent bands.
+constexpr auto& rangeBandGroups = CalmorAudioProcessor::bandGroups;
 
 constexpr float decibelsPerOctave = 6.0206f;  // 20 log10 (2): decibels from log2 of an amplitude
 constexpr float meterSlewFactor = 0.5263158f; // 10/19 of the gap per 33 ms tick
@@ -165,7 +139,8 @@ CalmorAudioProcessorEditor::CalmorAudioProcessorEditor (CalmorAudioProcessor& p)
     // Installed first, so that setSliders fills the captions.
     frequencyConstrainer.onChange = [this] { updateFrequencyLabels(); };
     const auto bandLimits = audioProcessor.bandLimits.load();
-    frequencyConstrainer.setSliders (lowFreqSlider, highFreqSlider, (double) bandLimits.low, (double) bandLimits.high);
+    frequencyConstrainer.setSliders (lowFreqSlider, highFreqSlider, (double) bandLimits.low, (double) bandLimits.high,
+                                     (double) audioProcessor.frequencyRatio);
 
     stereoLinkSlider.setMouseDragSensitivity (400);
 
@@ -315,14 +290,7 @@ void CalmorAudioProcessorEditor::updateMeters()
         return;
     }
 
-    std::array<float, Engine::numBands> levels {}, gains {};
-
-    for (int i = 0; i < Engine::numBands; ++i)
-        levels[(size_t) i] = audioProcessor.core.bandLevels[i].load();
-
-    // The engine keeps its bands in lane order; the groups are runs of bands in natural order.
-    for (int band = 0; band < Engine::numBands; ++band)
-        gains[(size_t) band] = audioProcessor.core.bandMinGains[Engine::laneOfBand (band)].load();
+    const auto [levels, gains] = audioProcessor.getBandMeters();
 
     // The bars rise at once and fall with the slew.
     const auto [lowest, highest] = std::minmax_element (levels.begin(), levels.end());

@@ -1,4 +1,4 @@
-#include "plugin/SixSlidersMarks.h"
+#include "plugin/editor/SixSlidersMarks.h"
 
 SixSlidersMarks::SixSlidersMarks() = default;
 

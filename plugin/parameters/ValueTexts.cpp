@@ -1,4 +1,4 @@
-#include "plugin/ValueTexts.h"
+#include "plugin/parameters/ValueTexts.h"
 
 #include "vlib/processor/FormatFrequency.h"
 

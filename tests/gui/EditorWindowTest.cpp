@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "tests/gui/TestEditor.h"
 #include "tests/helpers/DesktopWindows.h"
-#include "tests/services/SettingsTestSupport.h"
-#include "tests/services/TestEditor.h"
+#include "tests/helpers/SettingsTestSupport.h"
 
 using namespace services_testing;
 

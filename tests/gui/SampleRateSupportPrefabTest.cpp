@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/services/TestProcessor.h"
+#include "tests/helpers/TestProcessor.h"
 #include "vlib/gui/Palette.h"
 #include "vlib/gui/SampleRateSupportPrefab.h"
 

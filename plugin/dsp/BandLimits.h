@@ -7,6 +7,13 @@
 /** The low and high band limits in Hz. */
 struct BandLimits
 {
+    /** Both limits lie in this range; the low limit starts at its bottom, the high one at its top. */
+    static constexpr float minimumFrequency = 25.0f;
+    static constexpr float maximumFrequency = 16000.0f;
+
+    /** The factor-10 rule: the high limit stays at least this many times the low one. */
+    static constexpr float minimumRatio = 10.0f;
+
     float low;
     float high;
 

@@ -23,6 +23,13 @@ inline constexpr const char* hfBias = "HFBIAS";
 inline constexpr const char* stereoLink = "STLINK";
 inline constexpr const char* bypass = vlib::MyAudioProcessor::bypassParameterID;
 
+/** All 14, in the order the processor applies them when it starts (the link before the
+    bias, unlike the layout).
+*/
+inline constexpr std::array<const char*, 14> all { threshold, ranges[0], ranges[1], ranges[2], ranges[3],
+                                                   ranges[4], ranges[5], lowFrequency, highFrequency,
+                                                   highPass, lowPass, stereoLink, hfBias, bypass };
+
 /** The Range of band group 0 to 5, "R1" to "R6". Any other group throws, and fails to
     compile where the ID is itself a constant.
 */

@@ -1,4 +1,4 @@
-#include "plugin/CalmorCoreProcessor.h"
+#include "plugin/dsp/CalmorCoreProcessor.h"
 
 #include "vlib/dsp/FastMath.h"
 #include "vlib/dsp/SaneState.h"
