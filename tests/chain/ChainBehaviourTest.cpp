@@ -40,14 +40,6 @@ juce::AudioBuffer<float> slice (const juce::AudioBuffer<float>& source, int star
     return part;
 }
 
-enum class Stage
-{
-    bias,
-    engine,
-    highPass,
-    lowPass
-};
-
 // Runs a prepared processor's stages by hand, in the given order, on one block of a
 // stereo buffer: packed as the chain packs it with the stereo link off, then unpacked.
 void processStagesOnBlock (CalmorAudioProcessor& processor, juce::AudioBuffer<float>& buffer,
@@ -67,27 +59,7 @@ void processStagesOnBlock (CalmorAudioProcessor& processor, juce::AudioBuffer<fl
 
     for (const auto stage : order)
     {
-        switch (stage)
-        {
-            case Stage::bias:
-                processor.hfBias.processWithBypass (context.view);
-                break;
-            case Stage::engine:
-                processor.core.beginBlock();
-                processor.core.processSmoothed (context);
-                processor.core.writeBandMeters();
-                break;
-            case Stage::highPass:
-                if (! processor.highPass.crossfade.beginBlock (context.view, [&] { processor.highPass.resetSmoothed(); }))
-                {
-                    processor.highPass.processSmoothed (context);
-                    processor.highPass.crossfade.endBlock (context.view);
-                }
-                break;
-            case Stage::lowPass:
-                processor.lowPass.processWithBypass (context);
-                break;
-        }
+        runStage (processor, stage, context);
     }
 
     for (int i = 0; i < n; ++i)

@@ -115,17 +115,9 @@ float peakOf (const juce::AudioBuffer<float>& buffer)
     return ::testing::AssertionSuccess();
 }
 
-enum class Stage
-{
-    bias,
-    engine,
-    highPass,
-    lowPass
-};
-
 // One stage of a prepared processor on its own, over the signal packed as the chain packs
 // it with the stereo link off, block by block.
-void runStage (CalmorAudioProcessor& processor, Stage stage, std::vector<vlib::simd<16, float>>& packed)
+void runStageInBlocks (CalmorAudioProcessor& processor, Stage stage, std::vector<vlib::simd<16, float>>& packed)
 {
     for (size_t start = 0; start < packed.size(); start += blockSize)
     {
@@ -133,26 +125,7 @@ void runStage (CalmorAudioProcessor& processor, Stage stage, std::vector<vlib::s
         const auto n = (uint32_t) juce::jmin ((size_t) blockSize, packed.size() - start);
         const vlib::ProcessContext context { false, { &channel, 1, 0, n } };
 
-        switch (stage)
-        {
-            case Stage::bias:
-                processor.hfBias.processWithBypass (context.view);
-                break;
-            case Stage::engine:
-                processor.core.beginBlock();
-                processor.core.processSmoothed (context);
-                break;
-            case Stage::highPass:
-                if (! processor.highPass.crossfade.beginBlock (context.view, [&] { processor.highPass.resetSmoothed(); }))
-                {
-                    processor.highPass.processSmoothed (context);
-                    processor.highPass.crossfade.endBlock (context.view);
-                }
-                break;
-            case Stage::lowPass:
-                processor.lowPass.processWithBypass (context);
-                break;
-        }
+        runStage (processor, stage, context);
     }
 }
 
@@ -229,7 +202,7 @@ TEST (ChainSampleRates, EveryStageOnItsOwnStaysFiniteAndBoundedAtEverySupportedR
                     ASSERT_TRUE (prepare (*processor, rate.sampleRate, blockSize, 2));
 
                     auto packed = input;
-                    runStage (*processor, stages[s], packed);
+                    runStageInBlocks (*processor, stages[s], packed);
 
                     EXPECT_TRUE (isFiniteAndBounded (reinterpret_cast<const float*> (packed.data()), 4 * packed.size(),
                                                      largestGain * peakOf (signal)));

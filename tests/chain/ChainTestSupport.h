@@ -136,4 +136,40 @@ inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBu
     return true;
 }
 
+// The chain's stages, for tests that run them by hand.
+enum class Stage
+{
+    bias,
+    engine,
+    highPass,
+    lowPass
+};
+
+// One stage of a prepared processor on a packed block, as the chain runs it when the stage
+// does not share the unpacking pass.
+inline void runStage (CalmorAudioProcessor& processor, Stage stage, const vlib::ProcessContext& context)
+{
+    switch (stage)
+    {
+        case Stage::bias:
+            processor.hfBias.processWithBypass (context.view);
+            break;
+        case Stage::engine:
+            processor.core.beginBlock();
+            processor.core.processSmoothed (context);
+            processor.core.writeBandMeters();
+            break;
+        case Stage::highPass:
+            if (! processor.highPass.crossfade.beginBlock (context.view, [&] { processor.highPass.resetSmoothed(); }))
+            {
+                processor.highPass.processSmoothed (context);
+                processor.highPass.crossfade.endBlock (context.view);
+            }
+            break;
+        case Stage::lowPass:
+            processor.lowPass.processWithBypass (context);
+            break;
+    }
+}
+
 } // namespace chain_test
