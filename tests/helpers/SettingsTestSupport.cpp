@@ -52,8 +52,13 @@ PrivateMounts::PrivateMounts()
     entered = true;
 
     // Mounts made from now on stay in this namespace instead of spreading to the machine's.
+    // In a chroot "/" is no mount of its own (EINVAL), so nothing can be mounted there
+    // without reaching the machine's mounts: as little permitted as without the right.
     if (::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    {
         fail ("the mounts cannot be made private");
+        permitted = false;
+    }
 }
 
 PrivateMounts::~PrivateMounts()

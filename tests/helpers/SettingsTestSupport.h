@@ -46,8 +46,9 @@ constexpr juce::uint32 maximumSettingsWaitMs = 15000;
 
 /** Small file systems of a test's own: empty tmpfs mounts seen only by the calling thread
     and the processes it starts, since the thread moves into a mount namespace of its own
-    and leaves it again when this goes. Mounting needs the right to (root, as on CI);
-    without it, isPermitted() is false and getProblem() says why.
+    and leaves it again when this goes. Mounting needs the right to (root, as on CI) and a
+    root folder that is a mount (not a chroot); without them, isPermitted() is false and
+    getProblem() says why.
 */
 class PrivateMounts
 {
