@@ -84,4 +84,12 @@ private:
 /** An address on 127.0.0.1 where nothing listens: every request to it fails at once. */
 juce::URL makeRefusingUrl();
 
+/** A body of one byte repeated, as long as asked. */
+inline juce::MemoryBlock repeated (char c, size_t size)
+{
+    juce::MemoryBlock block (size);
+    block.fillWith ((juce::uint8) c);
+    return block;
+}
+
 } // namespace services_testing

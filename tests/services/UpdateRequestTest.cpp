@@ -30,13 +30,6 @@ protected:
     }
 };
 
-juce::MemoryBlock repeated (char c, size_t size)
-{
-    juce::MemoryBlock block (size);
-    block.fillWith ((juce::uint8) c);
-    return block;
-}
-
 } // namespace
 
 TEST_F (UpdateRequestTest, OnlyAWholeSuccessfulAnswerWithinTheLimitIsTaken)

@@ -64,13 +64,6 @@ protected:
     const juce::File file = settings.getSettingsFile();
 };
 
-juce::MemoryBlock repeated (char c, size_t size)
-{
-    juce::MemoryBlock block (size);
-    block.fillWith ((juce::uint8) c);
-    return block;
-}
-
 } // namespace
 
 TEST_F (VersionCheckerTest, FirstFooterStartsOneRequestHalfASecondLaterAndEveryFooterHearsOfANewerVersion)
