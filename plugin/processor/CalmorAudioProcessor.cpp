@@ -170,7 +170,6 @@ void CalmorAudioProcessor::prepareAudio (double sampleRate, int maximumExpectedS
     if (! (sampleRate > 0.0 && std::isfinite (sampleRate)))
     {
         preparedSampleRate = 0.0;
-        preparedBlockSize = 0;
         preparedPieceLength = 0;
         preparedChannels = 0;
         return;
@@ -202,14 +201,13 @@ void CalmorAudioProcessor::prepareAudio (double sampleRate, int maximumExpectedS
     packed.setSize (1, pieceLength);
 
     preparedSampleRate = sampleRate;
-    preparedBlockSize = maximumBlock;
     preparedPieceLength = pieceLength;
     preparedChannels = numChannels;
 }
 
 void CalmorAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (preparedBlockSize == 0 || preparedSampleRate < minimumSampleRate || preparedSampleRate > maximumSampleRate)
+    if (preparedPieceLength == 0 || preparedSampleRate < minimumSampleRate || preparedSampleRate > maximumSampleRate)
         return;
 
     // At most the channels prepared for; any further ones pass untouched.

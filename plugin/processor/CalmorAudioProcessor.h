@@ -177,11 +177,10 @@ private:
     template <bool throughHighPass, bool throughLowPass>
     void unpack (const vlib::BufferView<float>& block) noexcept;
 
-    // What the chain was last prepared for; a block size of 0 means not prepared. The
-    // buffers hold preparedPieceLength samples, the smaller of the block size and the cap.
+    // What the chain was last prepared for. The buffers hold preparedPieceLength samples,
+    // the smaller of the announced block size and the cap; 0 means not prepared.
     const uint32_t bufferLengthCap;
     double preparedSampleRate = 0.0;
-    uint32_t preparedBlockSize = 0;
     uint32_t preparedPieceLength = 0;
     uint32_t preparedChannels = 0;
 

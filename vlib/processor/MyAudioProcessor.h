@@ -74,8 +74,8 @@ public:
     static constexpr const char* editorStateType = "EditorState";
 
 protected:
-    /** The state tree as the host will see it: the live tree, copied under the parameter
-        state's lock, with what the product adds to a save.
+    /** The state tree as the host will see it: the live tree, copied under the lock that
+        a restore and an added child take, with what the product adds to a save.
     */
     juce::ValueTree copyStateForSaving();
 
