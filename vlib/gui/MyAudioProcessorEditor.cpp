@@ -13,11 +13,20 @@ MyAudioProcessorEditor::MyAudioProcessorEditor (MyAudioProcessor& processorToEdi
       parameterAttachments (attachments),
       myAudioProcessor (&processorToEdit)
 {
+    // A restore on a host's thread re-binds the child from there, under the processor's
+    // state lock: the listener is added under it, so no restore falls between.
+    const juce::ScopedLock lock (myAudioProcessor->getStateLock());
     attachEditorState();
     editorState.addListener (this);
 }
 
-MyAudioProcessorEditor::~MyAudioProcessorEditor() = default;
+MyAudioProcessorEditor::~MyAudioProcessorEditor()
+{
+    // A restore on another thread may be re-binding the child in this moment.
+    const juce::ScopedLock lock (myAudioProcessor->getStateLock());
+    editorState.removeListener (this);
+    editorState = {};
+}
 
 juce::RangedAudioParameter* MyAudioProcessorEditor::findParameter (const char* parameterID) const
 {
@@ -68,8 +77,9 @@ void MyAudioProcessorEditor::attachButton (juce::Button& control, const char* pa
 
 void MyAudioProcessorEditor::attachEditorState()
 {
-    // The processor adds a missing child under the lock that a save's copy takes: hosts
-    // save from any thread while the editor opens.
+    // Hosts save and restore from any thread while the editor opens: the child is added,
+    // and bound, under the lock that a save's copy and a restore take.
+    const juce::ScopedLock lock (myAudioProcessor->getStateLock());
     editorState = myAudioProcessor->getOrAddStateChild (MyAudioProcessor::editorStateType);
 }
 

@@ -70,6 +70,12 @@ public:
     */
     juce::ValueTree getOrAddStateChild (const juce::Identifier& type);
 
+    /** Held while the live tree changes shape and while a save copies it. A restore, on
+        whatever thread the host restores from, re-binds an open editor's child inside it,
+        so an editor binds and releases its child under it too.
+    */
+    const juce::CriticalSection& getStateLock() const noexcept { return stateLock; }
+
     /** The type of the child that an editor keeps in the state. */
     static constexpr const char* editorStateType = "EditorState";
 
