@@ -17,14 +17,14 @@ MyAudioProcessorEditor::MyAudioProcessorEditor (MyAudioProcessor& processorToEdi
     // state lock: the listener is added under it, so no restore falls between.
     const juce::ScopedLock lock (myAudioProcessor->getStateLock());
     attachEditorState();
-    editorState.addListener (this);
+    editorState.addListener (&editorStateListener);
 }
 
 MyAudioProcessorEditor::~MyAudioProcessorEditor()
 {
     // A restore on another thread may be re-binding the child in this moment.
     const juce::ScopedLock lock (myAudioProcessor->getStateLock());
-    editorState.removeListener (this);
+    editorState.removeListener (&editorStateListener);
     editorState = {};
 }
 

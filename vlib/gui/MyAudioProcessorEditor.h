@@ -63,6 +63,29 @@ private:
     /** Records the parameter's index for the control and names the control after it. */
     void recordControl (juce::Component& control, const juce::RangedAudioParameter& parameter);
 
+    // Listens to editorState for the editor. A restore calls it on the host's thread, under
+    // the processor's state lock, while the message thread may be destroying the editor, whose
+    // destruction rewrites its virtual table before it can take the lock: so the calls reach
+    // the editor's own handlers directly, and this listener outlives the destructor's body.
+    struct EditorStateListener : juce::ValueTree::Listener
+    {
+        explicit EditorStateListener (MyAudioProcessorEditor& owner) : editor (owner) {}
+
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+        {
+            editor.MyAudioProcessorEditor::valueTreePropertyChanged (tree, property);
+        }
+
+        void valueTreeParentChanged (juce::ValueTree& tree) override
+        {
+            editor.MyAudioProcessorEditor::valueTreeParentChanged (tree);
+        }
+
+        MyAudioProcessorEditor& editor;
+    };
+
+    EditorStateListener editorStateListener { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyAudioProcessorEditor)
 };
 
