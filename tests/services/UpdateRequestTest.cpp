@@ -60,6 +60,9 @@ TEST_F (UpdateRequestTest, OnlyAWholeSuccessfulAnswerWithinTheLimitIsTaken)
         { "not found", { version, B::reply, 404 }, "", 1 },
         { "part of the content", { version, B::reply, 206 }, "", 1 },
         { "a reset after two bytes of the body", { version, B::resetInBody }, "", 1 },
+        // A text stops at a zero byte; the body does not.
+        { "a zero byte, then a page", { juce::MemoryBlock ("3.0.7\0<html>", 12) }, "", 1 },
+        { "a zero byte at the end", { juce::MemoryBlock ("3.0.7\0", 6) }, "", 1 },
     };
 
     for (const auto& c : cases)

@@ -159,6 +159,8 @@ TEST_F (VersionCheckerTest, ReplyThatIsNoVersionChangesNothing)
         { "a leading zero", text ("3.0.07") },
         { "two dots together", text ("3..7") },
         { "a dot at the end", text ("3.0.7.") },
+        { "a zero byte after it", juce::MemoryBlock ("3.1.0\0", 6) },
+        { "a zero byte, then a page", juce::MemoryBlock ("3.1.0\0<html></html>", 19) },
     };
 
     // A newer version is already known from the settings; nothing here may undo that.

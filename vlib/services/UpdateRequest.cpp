@@ -1,5 +1,7 @@
 #include "vlib/services/UpdateRequest.h"
 
+#include <algorithm>
+
 #if VLIB_UPDATE_REQUEST_USES_CURL
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -7,6 +9,16 @@
 
 namespace vlib
 {
+
+namespace
+{
+// The body as text. A text ends at a zero byte, so a body holding one would pass for
+// its first part alone: it is no text, and counts as no answer.
+juce::String toText (const juce::MemoryBlock& body)
+{
+    return std::find (body.begin(), body.end(), '\0') == body.end() ? body.toString() : juce::String();
+}
+} // namespace
 
 UpdateRequest::UpdateRequest (const juce::URL& url, int maximumBytes, int timeout)
     : address (url.toString (false)),
@@ -204,7 +216,7 @@ juce::String UpdateRequest::perform()
     if (cancelled.load (std::memory_order_acquire) || ! finishedWell (handles.multi, handles.easy))
         return {};
 
-    return reply.body.toString();
+    return toText (reply.body);
 }
 
 void UpdateRequest::cancel()
@@ -253,7 +265,7 @@ juce::String readBody (juce::WebInputStream& stream, int maximumBodyBytes, doubl
     const auto whole = length < 0 ? stream.isExhausted() && ! stream.isError()
                                   : (juce::int64) body.getSize() == length;
 
-    return whole ? body.toString() : juce::String();
+    return whole ? toText (body) : juce::String();
 }
 } // namespace
 

@@ -28,7 +28,8 @@ class UpdateRequest
 public:
     UpdateRequest (const juce::URL& address, int maximumBodyBytes, int timeoutMs);
 
-    /** The body of a successful answer; empty when there was none, or when cancelled. */
+    /** The body of a successful answer; empty when there was none, when it holds a zero
+        byte (no text), or when cancelled. */
     juce::String perform();
 
     /** Any thread: ends a perform under way within moments, and makes later ones fail. */
