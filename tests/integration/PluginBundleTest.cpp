@@ -112,3 +112,36 @@ TEST (PluginBundle, StateSavedByTheHostRestoresIntoASecondInstance)
     EXPECT_EQ (destination->findParameter ("Low Freq")->getCurrentValueAsText(), "2.0 kHz");
     EXPECT_EQ (destination->saveState(), source->saveState());
 }
+
+// The bundle loads beside every libcurl since 7.28: of the library it imports only
+// functions that old, and looks up later ones when it runs. nm comes with the compiler.
+TEST (PluginBundle, ImportsNoCurlFunctionNewerThanItsOldestLibrary)
+{
+    const juce::StringArray oldEnough { "curl_easy_cleanup", "curl_easy_getinfo", "curl_easy_init",
+                                        "curl_easy_setopt", "curl_global_init", "curl_multi_add_handle",
+                                        "curl_multi_cleanup", "curl_multi_fdset", "curl_multi_info_read",
+                                        "curl_multi_init", "curl_multi_perform", "curl_multi_remove_handle",
+                                        "curl_multi_timeout", "curl_multi_wait", "curl_slist_append",
+                                        "curl_slist_free_all", "curl_version_info" };
+
+    const auto library = juce::File (CALMOR_TEST_BUNDLE).getChildFile ("Contents/x86_64-linux/Calmor Primo.so");
+    ASSERT_TRUE (library.existsAsFile());
+
+    juce::ChildProcess nm;
+    ASSERT_TRUE (nm.start (juce::StringArray { "nm", "-D", "--undefined-only", library.getFullPathName() }));
+    const auto symbols = nm.readAllProcessOutput();
+    ASSERT_EQ (nm.getExitCode(), 0u) << symbols;
+
+    juce::StringArray imported;
+    for (const auto& line : juce::StringArray::fromLines (symbols))
+    {
+        const auto name = line.fromFirstOccurrenceOf ("U ", false, false).upToFirstOccurrenceOf ("@", false, false);
+        if (name.startsWith ("curl_"))
+            imported.add (name);
+    }
+
+    EXPECT_TRUE (imported.contains ("curl_easy_init")) << symbols;
+
+    for (const auto& name : imported)
+        EXPECT_TRUE (oldEnough.contains (name)) << name;
+}

@@ -54,17 +54,73 @@ size_t appendBody (char* data, size_t size, size_t count, void* userData)
 // A name lookup that is abandoned goes on in a thread of the curl library until the
 // system's resolver gives up. That thread must never find the library unloaded with
 // the plug-in, so the library stays for the life of the process.
-void keepCurlLoaded()
+void* keepCurlLoaded()
 {
-    static const bool kept = [] {
+    static void* const library = []() -> void* {
         Dl_info info {};
         if (dladdr (reinterpret_cast<void*> (&curl_easy_init), &info) == 0 || info.dli_fname == nullptr)
-            return false;
+            return nullptr;
 
-        return dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+        return dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }();
 
-    juce::ignoreUnused (kept);
+    return library;
+}
+
+// A wait that cancel can wake came with libcurl 7.68, later than anything else used here.
+// Its two functions are looked up in the library at run time, so the plug-in still loads
+// beside an older one; there the request waits in short slices and looks at the cancel
+// flag between them.
+struct WakeableWait
+{
+    using Poll = CURLMcode (*) (CURLM*, curl_waitfd*, unsigned int, int, int*);
+    using Wakeup = CURLMcode (*) (CURLM*);
+
+    Poll poll = nullptr;
+    Wakeup wakeup = nullptr;
+};
+
+// Tests build the request once more as it runs beside a libcurl without the wakeable wait.
+#ifndef VLIB_UPDATE_REQUEST_FINDS_WAKEABLE_WAIT
+#define VLIB_UPDATE_REQUEST_FINDS_WAKEABLE_WAIT 1
+#endif
+
+const WakeableWait& wakeableWait()
+{
+    static const WakeableWait found = [] {
+        WakeableWait wait;
+        auto* library = keepCurlLoaded();
+
+        if (VLIB_UPDATE_REQUEST_FINDS_WAKEABLE_WAIT && library != nullptr)
+        {
+            wait.poll = reinterpret_cast<WakeableWait::Poll> (dlsym (library, "curl_multi_poll"));
+            wait.wakeup = reinterpret_cast<WakeableWait::Wakeup> (dlsym (library, "curl_multi_wakeup"));
+        }
+
+        return wait.poll != nullptr && wait.wakeup != nullptr ? wait : WakeableWait {};
+    }();
+
+    return found;
+}
+
+// Sleeps until a socket is ready, curl has a time-out of its own due, or cancel wakes it:
+// nothing else needs a turn of the request's loop, so the sleep has no short limit. A wait
+// that cannot be woken sleeps a slice at most, and a slice when curl has no socket to give.
+bool waitForActivity (CURLM* multi, int timeoutMs)
+{
+    if (const auto poll = wakeableWait().poll)
+        return poll (multi, nullptr, 0, timeoutMs, nullptr) == CURLM_OK;
+
+    constexpr int sliceMs = 50;
+    int numReady = 0;
+
+    if (curl_multi_wait (multi, nullptr, 0, sliceMs, &numReady) != CURLM_OK)
+        return false;
+
+    if (numReady == 0)
+        juce::Thread::sleep (sliceMs);
+
+    return true;
 }
 
 struct Handles
@@ -201,10 +257,7 @@ juce::String UpdateRequest::perform()
         if (curl_multi_perform (handles.multi, &numRunning) != CURLM_OK || numRunning == 0)
             break;
 
-        // Sleeps until a socket is ready, curl has a time-out of its own due, or cancel
-        // wakes it: nothing else needs a turn of the loop, so the sleep has no short limit.
-        if (cancelled.load (std::memory_order_acquire)
-            || curl_multi_poll (handles.multi, nullptr, 0, timeoutMs, nullptr) != CURLM_OK)
+        if (cancelled.load (std::memory_order_acquire) || ! waitForActivity (handles.multi, timeoutMs))
             break;
     }
 
@@ -225,8 +278,8 @@ void UpdateRequest::cancel()
 
     // A wake-up sent before the request sleeps still ends its next sleep at once.
     const juce::ScopedLock sl (lock);
-    if (waitingMulti != nullptr)
-        curl_multi_wakeup (static_cast<CURLM*> (waitingMulti));
+    if (const auto wakeup = wakeableWait().wakeup; wakeup != nullptr && waitingMulti != nullptr)
+        wakeup (static_cast<CURLM*> (waitingMulti));
 }
 
 #else
