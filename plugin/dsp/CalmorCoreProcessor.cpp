@@ -285,7 +285,8 @@ void CalmorCoreProcessor::updateCoefficients()
         vlib::fastExp (timeScale * vlib::reciprocalEstimate (float8 (63.245552f) * e)).store (fastCoefficient + 8 * b);
         vlib::fastExp (timeScale * vlib::reciprocalEstimate (float8 (213.6897f) * q)).store (slowCoefficient + 8 * b);
 
-        const auto w = vlib::min (float8 (bank.radiansPerHertz) * f, float8 (maximumAngle));
+        const auto angle = float8 (bank.radiansPerHertz) * f;
+        const auto w = vlib::min (angle, float8 (maximumAngle));
         const auto c = vlib::taylorCos (w);
         const auto s = sineFromCosine (c);
 
@@ -299,7 +300,10 @@ void CalmorCoreProcessor::updateCoefficients()
         auto* bankStages = stages + 4 * b;
         const auto narrowed = float8 (0.908f) * w;
         const auto audio = bandPass (c, s, (audioHalfWidth * narrowed) * vlib::reciprocalEstimate (vlib::taylorSin (narrowed)));
-        spreadToStages (bankStages, &Stage::b0, audio.b0);
+        // A band held below its own centre leaves the audio alone: the held bands would all
+        // act at the one held angle, and their lifts would add up there far beyond any band's.
+        const auto held = vlib::lessThan (float8 (maximumAngle), angle);
+        spreadToStages (bankStages, &Stage::b0, vlib::select (held, float8(), audio.b0));
         spreadToStages (bankStages, &Stage::a1, audio.a1);
         spreadToStages (bankStages, &Stage::a2, audio.a2);
     }

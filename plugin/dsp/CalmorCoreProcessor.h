@@ -78,6 +78,7 @@ public:
     /** Band-pass angles are held below 3/8 of the sample rate. The series for the cosine
         and sine drift beyond it and break down past the Nyquist frequency; the limit
         lies above every band centre at 44.1 kHz and up with band limits up to 16 kHz.
+        A band whose centre lies beyond it leaves the audio alone (its meters still run).
     */
     static constexpr float maximumAngle = 2.35619449f;
 

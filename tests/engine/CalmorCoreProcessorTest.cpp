@@ -710,6 +710,44 @@ TEST_F (Engine, LowSampleRatesKeepCoefficientsFiniteAndOutputBounded)
     }
 }
 
+// Below 44.1 kHz the bands above the hold would all act at the one held angle; lifted, their
+// gains would multiply there (about 24 times at 8 kHz with the low limit at 1600 Hz). A tone
+// between a quarter of the rate and Nyquist comes out no louder than with every band lifted
+// at the standard rates, where the largest lift of all bands together is about 3.4 times.
+TEST_F (Engine, BandsHeldAtTheAngleLimitDoNotAddUpTheirLifts)
+{
+    struct Case
+    {
+        double rate;
+        float low;
+    };
+    // clang-format off
+    const Case cases[] { { 8000.0, 1600.0f }, { 8000.0, 400.0f }, { 8000.0, 25.0f }, { 11025.0, 1600.0f },
+                         { 16000.0, 1600.0f }, { 22050.0, 1600.0f }, { 32000.0, 1600.0f }, { 48000.0, 1600.0f } };
+    // clang-format on
+    constexpr float level = 0.1f;
+
+    for (const auto& c : cases)
+    {
+        for (double share = 0.25; share < 0.5; share += 0.01)
+        {
+            SCOPED_TRACE (testing::Message() << c.rate << " Hz, low limit " << c.low << ", tone at " << share * c.rate << " Hz");
+            Rig rig (c.rate, 2, c.low, 16000.0f, 8192);
+            rig.setAllGroups (0.0f, 2.4f);
+
+            auto tone = packedSine ((size_t) (c.rate / 2), share * c.rate, c.rate, level, level, level);
+            for (size_t start = 0; start < tone.size(); start += rig.maximumBlock)
+                rig.process (tone, (uint32_t) start, (uint32_t) std::min ((size_t) rig.maximumBlock, tone.size() - start));
+
+            float largest = 0.0f;
+            for (size_t i = tone.size() / 2; i < tone.size(); ++i)
+                largest = std::max ({ largest, std::abs (tone[i][0]), std::abs (tone[i][1]) });
+
+            EXPECT_LT (largest, 4.0f * level);
+        }
+    }
+}
+
 // From 44.1 kHz up, with limits up to 16 kHz, no angle reaches the hold.
 TEST_F (Engine, StandardSampleRatesNeverReachTheAngleHold)
 {
