@@ -15,8 +15,8 @@ constexpr int numBands = CalmorCoreProcessor::numBands;
 constexpr int blockSize = 512;
 
 // How far above the input's peak any stage's output may lie. The shelf triples the detector's
-// highs; near the lowest rate the lifted bands the engine holds below Nyquist add up to
-// about five times. A filter outside its range runs off by many orders of magnitude.
+// highs, and lifted bands add up to a few times the input where they overlap. A filter
+// outside its range runs off by many orders of magnitude.
 constexpr float largestGain = 8.0f;
 
 struct RateCase
