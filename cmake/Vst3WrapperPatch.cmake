@@ -55,15 +55,14 @@ calmor_replace_once(wrapper "a parameter reads back what it holds"
                     setValueAndNotifyIfChanged (param, (float) v);
 ]==] [==[
                 if (! owner.vst3IsPlaying)
-                {
                     setValueAndNotifyIfChanged (param, (float) v);
 
-                    // A parameter of steps may hold another value than it was sent (a switch
-                    // takes the nearer end): the host reads back the step it holds, which is
-                    // what it saves and restores.
-                    if (info.stepCount > 0)
-                        valueNormalized = param.getValue();
-                }
+                // A parameter of steps may hold another value than it was sent (a switch
+                // takes the nearer end), at once or, while playing, once a block brings it:
+                // the host reads back the step it holds, which is what it saves and restores.
+                if (info.stepCount > 0)
+                    valueNormalized = owner.vst3IsPlaying ? vst3wrapper::nearestStep (v, info.stepCount)
+                                                          : (Vst::ParamValue) param.getValue();
 ]==])
 
 calmor_replace_once(wrapper "process over-long blocks in pieces"

@@ -4,6 +4,7 @@
 // a copy of the wrapper to include this file after the framework's VST3 headers
 // (juce_VST3Common.h among them) and to call into it; nothing else includes it.
 
+#include <cmath>
 #include <vector>
 
 namespace vst3wrapper
@@ -17,6 +18,15 @@ inline bool privateDataFits (Steinberg::uint64 stateSize, Steinberg::uint64 priv
 {
     const auto trailerFrame = identifierSize + 2 * sizeof (Steinberg::uint64);
     return stateSize >= trailerFrame && privateDataSize <= stateSize - trailerFrame;
+}
+
+/** The step a parameter of steps takes when it is sent v: the nearest one, in the float that
+    the parameter is sent (a switch takes the nearer end; a value that is not a number is off).
+*/
+inline double nearestStep (double v, Steinberg::int32 stepCount)
+{
+    const auto sent = (float) v;
+    return std::isnan (sent) ? 0.0 : std::round (sent * (float) stepCount) / (double) stepCount;
 }
 
 /** Runs a host block that is longer than the plug-in was prepared for in pieces of the

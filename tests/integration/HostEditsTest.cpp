@@ -143,7 +143,7 @@ TEST_F (HostEdits, AGenericViewReadsBackSavesAndRestoresTheNearerEnd)
 
 // The host plays automation: each value reaches the component with a block, and the
 // controller as the host shows it. The component keeps the nearer end, which its state
-// saves, and the controller's text agrees with it.
+// saves, and the controller reads it back at once.
 TEST_F (HostEdits, PlayedAutomationSavesTheNearerEndAndIsNotReportedBack)
 {
     for (int r = 0; r < 8; ++r)
@@ -164,9 +164,12 @@ TEST_F (HostEdits, PlayedAutomationSavesTheNearerEndAndIsNotReportedBack)
         processBlock ({}, true);
 
         for (size_t i = 0; i < ids.size(); ++i)
-            EXPECT_EQ (plugin->getParamText (ids[i], plugin->getParamNormalized (ids[i])),
-                       expected[i] != 0.0 ? switches[i].onText : switches[i].offText)
-                << switches[i].title << " sent " << sent[i];
+        {
+            const auto readBack = plugin->getParamNormalized (ids[i]);
+            EXPECT_EQ (readBack, expected[i]) << switches[i].title << " sent " << sent[i];
+            EXPECT_EQ (plugin->getParamText (ids[i], readBack), expected[i] != 0.0 ? switches[i].onText : switches[i].offText)
+                << switches[i].title;
+        }
 
         EXPECT_TRUE (restoresAs (plugin->getState(), expected));
     }
