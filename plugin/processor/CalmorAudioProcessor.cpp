@@ -165,11 +165,10 @@ bool CalmorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) co
 
 void CalmorAudioProcessor::prepareAudio (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // A rate that is not a positive number leaves the chain unprepared: blocks then
-    // pass untouched, and no ramp length is computed from it.
-    if (! (sampleRate > 0.0 && std::isfinite (sampleRate)))
+    // A rate the filters cannot serve leaves the chain unprepared: blocks then pass
+    // untouched, and no ramp length is computed from it (a huge rate overflows them).
+    if (! (sampleRate >= minimumSampleRate && sampleRate <= maximumSampleRate))
     {
-        preparedSampleRate = 0.0;
         preparedPieceLength = 0;
         preparedChannels = 0;
         return;
@@ -200,14 +199,13 @@ void CalmorAudioProcessor::prepareAudio (double sampleRate, int maximumExpectedS
     detector.setSize (2, pieceLength);
     packed.setSize (1, pieceLength);
 
-    preparedSampleRate = sampleRate;
     preparedPieceLength = pieceLength;
     preparedChannels = numChannels;
 }
 
 void CalmorAudioProcessor::processAudio (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (preparedPieceLength == 0 || preparedSampleRate < minimumSampleRate || preparedSampleRate > maximumSampleRate)
+    if (preparedPieceLength == 0)
         return;
 
     // At most the channels prepared for; any further ones pass untouched.

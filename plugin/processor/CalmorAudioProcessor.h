@@ -180,7 +180,6 @@ private:
     // What the chain was last prepared for. The buffers hold preparedPieceLength samples,
     // the smaller of the announced block size and the cap; 0 means not prepared.
     const uint32_t bufferLengthCap;
-    double preparedSampleRate = 0.0;
     uint32_t preparedPieceLength = 0;
     uint32_t preparedChannels = 0;
 

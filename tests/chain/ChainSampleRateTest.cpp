@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace chain_test;
@@ -51,6 +52,9 @@ const RateCase rateCases[] {
     { 384001.0, false },
     { 400000.0, false },
     { 768000.0, false },
+    // Ramp lengths in samples would overflow here.
+    { 1.0e12, false },
+    { std::numeric_limits<double>::max(), false },
 };
 
 // The band limits at their extremes: both at the bottom, both at the top, as far apart as they go.
@@ -77,11 +81,11 @@ std::unique_ptr<CalmorAudioProcessor> makeProcessor (BandLimits limits, float ra
 }
 
 // A quarter of loud noise, one of a full-scale tone at Nyquist, one of silence, in which
-// every band closes, and one of quiet noise below the threshold; at least 16384 samples and
-// a quarter of a second.
+// every band closes, and one of quiet noise below the threshold; a quarter of a second, but
+// at least 16384 samples and at most 192000.
 juce::AudioBuffer<float> makeSignal (int channels, double sampleRate)
 {
-    const auto n = juce::jmax (16384, (int) (sampleRate / 4.0));
+    const auto n = (int) juce::jlimit (16384.0, 192000.0, sampleRate / 4.0);
     auto signal = makeNoise (channels, n, 0.3f, 3);
     const auto quiet = makeNoise (channels, n, 1.0e-4f, 4);
     const auto quarter = n / 4;
