@@ -92,6 +92,33 @@ calmor_replace_once(wrapper "the pieces beside the buffers they protect"
     vst3wrapper::BlockPieces blockPieces;
 ]==])
 
+calmor_replace_once(wrapper "refuse more buses than there are"
+[==[
+        if (numIns > numInputBuses || numOuts > numOutputBuses)
+            return false;
+]==] [==[
+        // The framework answers false here, which a host reads as kResultOk.
+        if (numIns > numInputBuses || numOuts > numOutputBuses)
+            return kResultFalse;
+]==])
+
+calmor_replace_once(wrapper "refuse a negative maximum block size"
+[==[
+        if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
+            return kResultFalse;
+
+        processSetup = newSetup;
+]==] [==[
+        if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
+            return kResultFalse;
+
+        // No buffer can be sized for it: the framework's would throw out of the host's call.
+        if (newSetup.maxSamplesPerBlock < 0)
+            return kResultFalse;
+
+        processSetup = newSetup;
+]==])
+
 # Written only when the edits or the framework changed, so configuring again rebuilds nothing.
 file(WRITE "${calmor_wrapper_patched}.new" "${wrapper}")
 configure_file("${calmor_wrapper_patched}.new" "${calmor_wrapper_patched}" COPYONLY)

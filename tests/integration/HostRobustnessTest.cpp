@@ -294,6 +294,49 @@ TEST (HostRobustness, BusLayoutsAHostMayTry)
     }
 }
 
+// A host may ask for anything before it sets up processing: only what the plug-in takes is
+// answered as taken, and a set-up no buffer can be sized for is refused, not thrown out of
+// the host's call. Afterwards the plug-in still plays as prepared.
+TEST (HostRobustness, ArrangementsAndSetUpsThePlugInCannotTakeAreRefused)
+{
+    constexpr juce::uint64 mono = 1ull << 19, stereo = 3;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::uint64> inputs, outputs;
+        bool taken;
+        int channelsAfter;
+    };
+    // clang-format off
+    const Case cases[] { { "stereo", { stereo }, { stereo }, true, 2 },
+                         { "mono", { mono }, { mono }, true, 1 },
+                         { "a second input bus", { stereo, stereo }, { stereo }, false, 2 },
+                         { "a second output bus", { stereo }, { stereo, stereo }, false, 2 } };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto plugin = loadTestBundleDirectly();
+        ASSERT_NE (plugin, nullptr);
+        EXPECT_EQ (plugin->setBusArrangements (c.inputs, c.outputs), c.taken);
+
+        EXPECT_FALSE (plugin->prepare (48000.0, -5));
+        ASSERT_TRUE (plugin->prepare (48000.0, 256));
+
+        const auto channels = c.channelsAfter;
+        std::vector<juce::AudioBuffer<float>> inputs (1, juce::AudioBuffer<float> (channels, 256));
+        std::vector<juce::AudioBuffer<float>> outputs (1, juce::AudioBuffer<float> (channels, 256));
+        for (int ch = 0; ch < channels; ++ch)
+            juce::FloatVectorOperations::fill (inputs[0].getWritePointer (ch), 0.5f, 256);
+
+        ASSERT_TRUE (plugin->process (inputs, outputs, 256));
+        EXPECT_TRUE (isWellFormed (outputs[0], channels));
+        EXPECT_GT (outputs[0].getMagnitude (0, 0, 256), 0.1f);
+    }
+}
+
 TEST (HostRobustness, StateAndParametersFromOtherThreadsWhileAudioRuns)
 {
     auto plugin = loadTestBundle();

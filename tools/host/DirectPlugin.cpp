@@ -354,6 +354,13 @@ bool DirectPlugin::setState (const juce::MemoryBlock& state)
     return true;
 }
 
+bool DirectPlugin::setBusArrangements (const std::vector<juce::uint64>& inputs, const std::vector<juce::uint64>& outputs)
+{
+    std::vector<Vst::SpeakerArrangement> ins (inputs.begin(), inputs.end()), outs (outputs.begin(), outputs.end());
+    return impl->processor->setBusArrangements (ins.data(), (int32) ins.size(), outs.data(), (int32) outs.size())
+        == kResultTrue;
+}
+
 bool DirectPlugin::prepare (double sampleRate, int maximumBlockSize)
 {
     Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, maximumBlockSize, sampleRate };

@@ -51,6 +51,11 @@ public:
     */
     bool setState (const juce::MemoryBlock& state);
 
+    /** Asks the component for these speaker arrangements (the VST3 bit sets), one per bus;
+        true when it answers that it took them.
+    */
+    bool setBusArrangements (const std::vector<juce::uint64>& inputs, const std::vector<juce::uint64>& outputs);
+
     /** Sets up processing for the given rate and maximum block size and activates the
         component with its buses as they are.
     */
