@@ -143,3 +143,48 @@ TEST_F (EditorTest, HostRestoresOnAnotherThreadWhileTheEditorOpensAndClosesAndAu
         editor.reset();
     }
 }
+
+// A host automates the parameters from one thread and saves and restores from another, while
+// the editor opens (starting an undo step) and closes: a save writes the moved values into
+// the tree through the processor's undo manager and a restore clears its history, both on
+// the host's thread. Built with ThreadSanitizer, an undo step begun on the message thread
+// without the state lock that a save and a restore hold is reported.
+TEST_F (EditorTest, HostAutomatesSavesAndRestoresWhileTheEditorBeginsUndoSteps)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> saves { 0 };
+
+    std::thread automation ([&] {
+        juce::Random random (7);
+        const auto& parameters = processor.getParameters();
+        while (running.load())
+            parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
+    });
+
+    std::thread host ([&] {
+        juce::MemoryBlock block;
+        while (running.load())
+        {
+            processor.getStateInformation (block);
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            ++saves;
+        }
+    });
+
+    for (int round = 0; round < 100; ++round)
+    {
+        openEditor();
+        for (const auto start = saves.load(); saves.load() < start + 2;)
+            std::this_thread::yield();
+        editor.reset();
+    }
+
+    running = false;
+    automation.join();
+    host.join();
+
+    EXPECT_GT (saves.load(), 0);
+}

@@ -30,6 +30,9 @@ constexpr auto command = juce::ModifierKeys::commandModifier;
 constexpr auto shift = juce::ModifierKeys::shiftModifier;
 constexpr auto alt = juce::ModifierKeys::altModifier;
 
+// Nothing else uses these undo managers.
+const juce::CriticalSection noOtherUser;
+
 } // namespace
 
 TEST (UndoKeys, ListedKeysUndoOrRedoAndAreReportedUsed)
@@ -74,7 +77,7 @@ TEST (UndoKeys, ListedKeysUndoOrRedoAndAreReportedUsed)
                       + " (code " + juce::String (c.keyCode) + ")");
         UndoHistory history;
         juce::Component window;
-        vlib::UndoManagerSetup setup (&history.undoManager, window);
+        vlib::UndoManagerSetup setup (&history.undoManager, window, noOtherUser);
 
         const juce::KeyPress key (c.keyCode, juce::ModifierKeys (c.modifiers), 0);
         EXPECT_EQ (setup.keyPressed (key, &window), c.used);
@@ -86,7 +89,7 @@ TEST (UndoKeys, ListedKeysAreUsedEvenWithNothingToUndoOrRedo)
 {
     juce::UndoManager empty;
     juce::Component window;
-    vlib::UndoManagerSetup setup (&empty, window);
+    vlib::UndoManagerSetup setup (&empty, window, noOtherUser);
 
     EXPECT_TRUE (setup.keyPressed (juce::KeyPress ('z', command, 0), &window));
     EXPECT_TRUE (setup.keyPressed (juce::KeyPress ('y', command, 0), &window));
@@ -98,7 +101,7 @@ TEST (UndoSteps, TickStartsAStepOnlyWhileNoMouseButtonIsDown)
     juce::UndoManager undoManager;
     juce::ValueTree tree ("Probe");
     juce::Component window;
-    vlib::UndoManagerSetup setup (&undoManager, window);
+    vlib::UndoManagerSetup setup (&undoManager, window, noOtherUser);
 
     tree.setProperty ("a", 1, &undoManager);
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);

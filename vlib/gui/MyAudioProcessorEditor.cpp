@@ -8,7 +8,7 @@ namespace vlib
 MyAudioProcessorEditor::MyAudioProcessorEditor (MyAudioProcessor& processorToEdit, ParameterAttachments* attachments)
     : juce::AudioProcessorEditor (processorToEdit),
       ProcessorSpecListener (processorToEdit.processorSpec),
-      undoManagerSetup (&processorToEdit.undoManager, *this),
+      undoManagerSetup (&processorToEdit.undoManager, *this, processorToEdit.getStateLock()),
       lookAndFeel (MyLookAndFeel::getSharedInstance()),
       parameterAttachments (attachments),
       myAudioProcessor (&processorToEdit)

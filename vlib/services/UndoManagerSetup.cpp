@@ -3,9 +3,11 @@
 namespace vlib
 {
 
-UndoManagerSetup::UndoManagerSetup (juce::UndoManager* undoManagerToUse, juce::Component& targetWindow)
+UndoManagerSetup::UndoManagerSetup (juce::UndoManager* undoManagerToUse, juce::Component& targetWindow,
+                                    const juce::CriticalSection& lockForUndo)
     : undoManager (undoManagerToUse),
-      target (targetWindow)
+      target (targetWindow),
+      lock (lockForUndo)
 {
     target.addKeyListener (this);
 
@@ -25,6 +27,7 @@ void UndoManagerSetup::timerCallback()
     if (juce::ModifierKeys::getCurrentModifiers().isAnyMouseButtonDown())
         return;
 
+    const juce::ScopedLock sl (lock);
     undoManager->beginNewTransaction();
 }
 
@@ -42,12 +45,14 @@ bool UndoManagerSetup::keyPressed (const juce::KeyPress& key, juce::Component*)
 
     if (letter == 'Z' && modifiers == command)
     {
+        const juce::ScopedLock sl (lock);
         undoManager->undo();
         return true;
     }
 
     if ((letter == 'Y' && modifiers == command) || (letter == 'Z' && modifiers == commandShift))
     {
+        const juce::ScopedLock sl (lock);
         undoManager->redo();
         return true;
     }

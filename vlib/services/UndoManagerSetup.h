@@ -10,12 +10,16 @@ namespace vlib
     Every 500 ms a new undo transaction begins unless a mouse button is down, so a drag
     stays one step however long it lasts and separate edits become separate steps.
     Command+Z undoes; command+Y and command+shift+Z redo.
+
+    Each use of the undo manager holds the given lock: a host saving or restoring on its
+    own thread records into, or clears, the same undo manager under it.
 */
 class UndoManagerSetup : public juce::Timer,
                          public juce::KeyListener
 {
 public:
-    UndoManagerSetup (juce::UndoManager* undoManagerToUse, juce::Component& targetWindow);
+    UndoManagerSetup (juce::UndoManager* undoManagerToUse, juce::Component& targetWindow,
+                      const juce::CriticalSection& lockForUndo);
     ~UndoManagerSetup() override;
 
     void timerCallback() override;
@@ -26,6 +30,7 @@ public:
 private:
     juce::UndoManager* undoManager;
     juce::Component& target;
+    const juce::CriticalSection& lock;
 
     JUCE_DECLARE_NON_COPYABLE (UndoManagerSetup)
 };
