@@ -72,7 +72,8 @@ public:
 
     /** Held while the live tree changes shape and while a save copies it. A restore, on
         whatever thread the host restores from, re-binds an open editor's child inside it,
-        so an editor binds and releases its child under it too.
+        and a save and a restore both use the undo manager: so an editor binds and releases
+        its child, and uses the undo manager, under it too.
     */
     const juce::CriticalSection& getStateLock() const noexcept { return stateLock; }
 
